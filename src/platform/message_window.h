@@ -1,0 +1,43 @@
+// A window that receives messages on the thread that created it.
+// Bodies: posix/message_window_posix.cpp (a per-thread queue), win32/message_window_win32.cpp (an HWND).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace pelorin::platform {
+
+class MessageWindow {
+ public:
+  using Handler = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
+  // Gets messages that were posted but never delivered because the window went away first,
+  // so that whatever their lParam owns can be freed.
+  using DiscardHandler = std::function<void(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
+
+  // The window belongs to the calling thread: its handler runs only there.
+  explicit MessageWindow(Handler handler, DiscardHandler discard = {});
+  ~MessageWindow();
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  // Queues the message for the owner's pump; false when the window cannot take it.
+  bool Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+  // Runs the handler on the owning thread and returns its result: at once when called
+  // there, otherwise after the owner's pump has handled it.
+  std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+  // The system's window handle where there is one (an HWND on Windows), else 0.
+  std::uintptr_t NativeHandle() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Dispatches the calling thread's pending window messages, waiting up to timeoutMs
+// (kWaitForever allowed) for the first one. Returns how many were dispatched.
+int PumpMessages(std::uint32_t timeoutMs);
+
+}  // namespace pelorin::platform
