@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libdiscid-dev nlohmann-json3-dev
   sox
+  mingw-w64 mingw-w64-tools wine wine32:i386
 )
 
 missing=()
@@ -20,5 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 echo "installing: ${missing[*]}"
+# The Windows suites run 32-bit programs under Wine, which needs the i386 architecture.
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Pelorin and runs every test suite: AddressSanitizer with UndefinedBehaviorSanitizer,
-# then ThreadSanitizer. Installs missing packages first (as root).
+# Builds Pelorin and runs every test suite: natively under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the 32-bit Windows build under Wine.
+# Installs missing packages first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +15,6 @@ for preset in asan tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+echo "== windows (wine) =="
+scripts/wine-tests.sh || status=1
 exit $status

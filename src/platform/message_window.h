@@ -8,6 +8,7 @@
 
 namespace pelorin::platform {
 
+// Message numbers are the window's own, 1024 (WM_USER) and above; lower numbers belong to the system.
 class MessageWindow {
  public:
   using Handler = std::function<std::intptr_t(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;

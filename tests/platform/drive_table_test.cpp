@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/scoped_env.h"
 
 namespace pelorin::platform {
 namespace {
@@ -52,12 +52,11 @@ class DriveTableProcess : public ::testing::Test {
   void TearDown() override {
     DriveTable::SetVirtualDeviceFactory({});
     DriveTable::Reset();
-    ::unsetenv("PELORIN_DRIVES");
   }
 };
 
 TEST_F(DriveTableProcess, EnvironmentErrorLeavesNoDrives) {
-  ::setenv("PELORIN_DRIVES", "D=/dev/sr0,Q", 1);
+  const testing::ScopedEnv drives("PELORIN_DRIVES", "D=/dev/sr0,Q");
   DriveTable::Reset();
   EXPECT_TRUE(DriveTable::Mappings().empty());
   EXPECT_EQ(DriveTable::LastError(), "PELORIN_DRIVES: bad entry \"Q\": expected LETTER=DEVICE");
@@ -83,13 +82,18 @@ TEST_F(DriveTableProcess, VirtualDrivesAreBuiltOnceAndAnswerAsCdRom) {
 
   EXPECT_EQ(GetDriveTypeOfRoot("W:\\"), DriveType::NoRootDirectory);
   EXPECT_EQ(DriveTable::LastError(), "drive W: broken.cue:3: no FILE line");
+#ifndef _WIN32
+  // Device paths and unmapped letters are the system's business on Windows.
   EXPECT_EQ(GetDriveTypeOfRoot("X:\\"), DriveType::NoRootDirectory);
   EXPECT_EQ(GetDriveTypeOfRoot("C:\\"), DriveType::NoRootDirectory);
+#endif
 }
 
 TEST_F(DriveTableProcess, AttachedDeviceReplacesTheLetter) {
   DriveTable::Set({{'D', "/dev/null"}});
+#ifndef _WIN32
   EXPECT_EQ(GetDriveTypeOfRoot("D:\\"), DriveType::CdRom);  // a device node
+#endif
   const auto device = std::make_shared<NullDevice>();
   DriveTable::AttachVirtualDevice('d', device);
   ASSERT_EQ(DriveTable::Mappings().size(), 1u);

@@ -43,18 +43,18 @@ TEST(MessageWindow, SendRunsOnTheOwnerAndReturnsItsResult) {
     handledOn = CurrentThreadId();
     return static_cast<std::intptr_t>(m + w + static_cast<std::uintptr_t>(l));
   });
-  EXPECT_EQ(window.Send(1, 2, 3), 6) << "from the owner it runs at once";
+  EXPECT_EQ(window.Send(1100, 2, 3), 1105) << "from the owner it runs at once";
   EXPECT_EQ(handledOn, CurrentThreadId());
 
   std::atomic<std::intptr_t> fromWorker{0};
   std::uint32_t workerId = 0;
   std::thread worker([&] {
     workerId = CurrentThreadId();
-    fromWorker = window.Send(10, 20, 30);
+    fromWorker = window.Send(1110, 20, 30);
   });
   while (fromWorker.load() == 0) PumpMessages(100);
   worker.join();
-  EXPECT_EQ(fromWorker, 60);
+  EXPECT_EQ(fromWorker, 1160);
   EXPECT_EQ(handledOn, CurrentThreadId());
   EXPECT_NE(workerId, CurrentThreadId());
 }
