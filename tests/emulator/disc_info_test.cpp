@@ -1,0 +1,90 @@
+// READ TOC, READ DISC INFORMATION and READ TRACK INFORMATION of a known disc.
+#include <gtest/gtest.h>
+
+#include "drive_fixture.h"
+#include "scsi_exchange.h"
+
+namespace pelorin::emulator::testing {
+namespace {
+
+std::vector<std::uint8_t> Head(const Answer& answer) {
+  return {answer.data.begin(), answer.data.begin() + answer.transferred};
+}
+
+TEST(EmulatorReadToc, FormatZeroInLbaAndMsf) {
+  VirtualDrive drive(MixedDisc());
+  const Answer lba = Send(drive, {0x43, 0x00, 0, 0, 0, 0, 0, 0x03, 0x24, 0}, 804);
+  ASSERT_TRUE(lba.Good());
+  EXPECT_EQ(Head(lba), (std::vector<std::uint8_t>{
+                           0x00, 0x22, 1, 3,                          // length 34, tracks 1 to 3
+                           0, 0x10, 1, 0, 0x00, 0x00, 0x00, 0x00,     // track 1 at 0
+                           0, 0x12, 2, 0, 0x00, 0x00, 0x08, 0x66,     // track 2 at 2150, copy permitted
+                           0, 0x14, 3, 0, 0x00, 0x00, 0x0E, 0x42,     // track 3 at 3650, data
+                           0, 0x14, 0xAA, 0, 0x00, 0x00, 0x12, 0x2A}));  // lead-out at 4650
+  const Answer msf = Send(drive, {0x43, 0x02, 0, 0, 0, 0, 0, 0x03, 0x24, 0}, 804);
+  ASSERT_TRUE(msf.Good());
+  EXPECT_EQ(Head(msf), (std::vector<std::uint8_t>{
+                           0x00, 0x22, 1, 3,
+                           0, 0x10, 1, 0, 0, 0, 2, 0,        // 150 frames: 00:02:00
+                           0, 0x12, 2, 0, 0, 0, 30, 50,      // 2300: 00:30:50
+                           0, 0x14, 3, 0, 0, 0, 50, 50,      // 3800: 00:50:50
+                           0, 0x14, 0xAA, 0, 0, 1, 4, 0}));  // 4800: 01:04:00
+}
+
+TEST(EmulatorReadToc, StartingTrackAndAllocationLength) {
+  VirtualDrive drive(MixedDisc());
+  const Answer fromTwo = Send(drive, {0x43, 0, 0, 0, 0, 0, 2, 0x03, 0x24, 0}, 804);
+  EXPECT_EQ(fromTwo.transferred, 4u + 3 * 8);
+  EXPECT_EQ(fromTwo.data[6], 2);
+  const Answer leadOut = Send(drive, {0x43, 0, 0, 0, 0, 0, 0xAA, 0x03, 0x24, 0}, 804);
+  EXPECT_EQ(leadOut.transferred, 12u);
+  EXPECT_EQ(leadOut.data[6], 0xAA);
+  const Answer header = Send(drive, {0x43, 0, 0, 0, 0, 0, 0, 0, 4, 0}, 804);
+  EXPECT_EQ(Head(header), (std::vector<std::uint8_t>{0x00, 0x22, 1, 3}));  // the length of the whole reply
+}
+
+TEST(EmulatorReadToc, SessionsAndAtip) {
+  const auto disc = DiscImage::Synthetic(
+      {.tracks = {{.frames = 3000}, {.frames = 3000}, {.frames = 2000, .data = true, .session = 2}},
+       .recordable = true});
+  VirtualDrive drive(disc);
+  const Answer session = Send(drive, {0x43, 0, 1, 0, 0, 0, 0, 0, 12, 0}, 12);
+  EXPECT_EQ(Head(session), (std::vector<std::uint8_t>{0, 10, 1, 2, 0, 0x14, 3, 0, 0x00, 0x00, 0x43, 0xF8}));
+  const Answer atip = Send(drive, {0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 0x20, 0}, 32);
+  ASSERT_TRUE(atip.Good());
+  EXPECT_EQ(atip.transferred, 28u);
+  EXPECT_EQ(atip.data[1], 26);
+  const Answer info = Send(drive, {0x51, 0, 0, 0, 0, 0, 0, 0, 0x86, 0}, 134);
+  EXPECT_EQ(info.transferred, 34u);
+  EXPECT_EQ(info.data[4], 2);  // sessions
+  EXPECT_EQ(info.data[5], 3);  // first track of the last session
+  EXPECT_EQ(info.data[6], 3);  // last track
+}
+
+TEST(EmulatorReadTrackInformation, ByTrackSessionAndAddress) {
+  VirtualDrive drive(MixedDisc());
+  struct Case {
+    std::uint8_t type;
+    std::uint32_t number;
+    std::uint8_t track;
+    std::uint8_t mode;
+    std::uint32_t start;
+    std::uint32_t size;
+  };
+  for (const Case& c : {Case{1, 2, 2, 0x02, 2150, 1500}, Case{1, 3, 3, 0x04, 3650, 1000}, Case{2, 1, 1, 0x00, 0, 2000},
+                        Case{0, 2100, 2, 0x02, 2150, 1500}}) {
+    const Answer answer = Send(drive, {0x52, c.type, static_cast<std::uint8_t>(c.number >> 24),
+                                       static_cast<std::uint8_t>(c.number >> 16), static_cast<std::uint8_t>(c.number >> 8),
+                                       static_cast<std::uint8_t>(c.number), 0, 0, 0x24, 0},
+                               36);
+    ASSERT_TRUE(answer.Good());
+    EXPECT_EQ(answer.transferred, 36u);
+    EXPECT_EQ(answer.data[2], c.track);
+    EXPECT_EQ(answer.data[5], c.mode);
+    EXPECT_EQ(Head(answer)[8] << 24 | answer.data[9] << 16 | answer.data[10] << 8 | answer.data[11], c.start);
+    EXPECT_EQ(answer.data[24] << 24 | answer.data[25] << 16 | answer.data[26] << 8 | answer.data[27], c.size);
+  }
+}
+
+}  // namespace
+}  // namespace pelorin::emulator::testing
