@@ -1,0 +1,14 @@
+#include "automation/case_insensitive.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pelorin::automation {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace pelorin::automation
