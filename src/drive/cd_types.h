@@ -65,4 +65,80 @@ enum eCDError : std::int32_t {
   cdNoSeekComplete = 1053,
 };
 
+// What GetStatus finds the drive doing. No operation produces statusNoStatus; it stays for the
+// type library's sake.
+enum eCDStatus : std::int32_t {
+  statusAudioPlaying = 0,
+  statusAudioPaused = 1,
+  statusNoMedia = 2,
+  statusNoStatus = 3,
+  statusMediaLoaded = 4,
+};
+
+// One member per bit of the capabilities page that the host may ask about; capability_page.h
+// says which bit each one reads. The misspellings are published and stay.
+enum eDriveCapabilities : std::int32_t {
+  ReadsCDR = 0,
+  ReadsCDRW = 1,
+  ReadsFPMethod2 = 2,
+  ReadsDVDROM = 3,
+  ReadsDVDR = 4,
+  ReadsDVDRam = 5,
+  WritesCDR = 6,
+  WritesCDRW = 7,
+  WritesTest = 8,
+  WriteDVDR = 9,
+  WriteDVDRam = 10,
+  PlaysAudio = 11,
+  DeliversComposite = 12,
+  SupportsDigitalPort1 = 13,
+  SupportsDigitalPort2 = 14,
+  ReadsMode2Form1 = 15,
+  ReadsMode2Form2 = 16,
+  ReadsMultiSession = 17,
+  UsesCDDACmd = 18,
+  AccurateCDDA = 19,
+  ReadsRW = 20,
+  ReadsRWSubDeint = 21,
+  SupportsC2Pointers = 22,
+  ReadsISRC = 23,
+  ReadsUPC = 24,
+  ReadsBarCode = 25,
+  LockSupported = 26,
+  LockState = 27,
+  PreventAllowJumper = 28,
+  EjectSupported = 29,
+  SupportsSeprateVolume = 30,
+  SupportsMuteSeperate = 31,
+  SupportsDiscPresent = 32,
+  SWSlotSelect = 33,
+  SupportsSideChange = 34,
+  ReadsPWLeadIn = 35,
+};
+
+// The loading mechanism. Codes 3, 6 and 7 of the page have no member of their own.
+enum eCDMech : std::int32_t {
+  mCaddy = 0,
+  mTray = 1,
+  mPopup = 2,
+  mUnknown = 3,
+  mTopChanger = 4,
+  mMagazine = 5,
+};
+
+// The audio read command a drive was found to answer; read_commands.h lays each one out.
+// Unscoped with a fixed type so that any number a host passes can be held and refused.
+enum ReadMethod : std::int32_t {
+  cddaReadNone = 1000,
+  cddaReadMMC1 = 1001,
+  cddaReadMMC2 = 1002,
+  cddaReadMMC3 = 1003,
+  cddaReadMMC4 = 1004,
+  cddaRead10 = 1005,
+  cddaReadPlex = 1006,
+  cddaReadNEC = 1007,
+  cddaReadD4 = 1008,
+  cddaReadD5 = 1009,
+};
+
 }  // namespace pelorin
