@@ -46,7 +46,7 @@ struct MessageWindow::Impl {
   std::thread::id owner;
 };
 
-MessageWindow::MessageWindow(Handler handler, DiscardHandler discard) : impl_(std::make_unique<Impl>()) {
+MessageWindow::MessageWindow(Handler handler, DiscardHandler discard, WindowSize) : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   impl_->discard = std::move(discard);
   impl_->queue = CurrentThreadQueue();
@@ -79,8 +79,12 @@ MessageWindow::~MessageWindow() {
 
 bool MessageWindow::Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   std::lock_guard<std::mutex> hold(impl_->queue->mutex);
-  impl_->queue->messages.push_back({impl_.get(), message, wParam, lParam, nullptr});
-  impl_->queue->arrived.notify_all();
+  auto& messages = impl_->queue->messages;
+  // A pump only ever waits on an empty queue, so only the first message of a batch wakes it:
+  // a rip posts after every block and would otherwise wake the host thread each time.
+  const bool wakePump = messages.empty();
+  messages.push_back({impl_.get(), message, wParam, lParam, nullptr});
+  if (wakePump) impl_->queue->arrived.notify_all();
   return true;
 }
 

@@ -1,0 +1,66 @@
+#!/bin/sh
+# Speed and memory of a whole-disc rip, side by side on one generated CUE/BIN image:
+#   copy    cp of the BIN to a file, and dd of it with 1 MiB blocks (a plain read/write copy)
+#   pelorin a rip to one WAV per track on the virtual drive at unlimited speed
+#   paranoia cd-paranoia -Z ripping the same CUE sheet to WAV files (-B, one per track)
+# then the audio bytes the drive is asked for with an overlap of 2 frames compared on every
+# block, and the CPU time of one block's overlap search.
+#
+#   bench/run_benchmarks.sh            (MINUTES=60 TRACKS=15 ROUNDS=3 WORK=/tmp/... to change)
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD:-$ROOT/build/bench}
+MINUTES=${MINUTES:-60}
+TRACKS=${TRACKS:-15}
+ROUNDS=${ROUNDS:-3}
+WORK=${WORK:-$(mktemp -d /tmp/pelorin-bench.XXXXXX)}
+
+cmake -S "$ROOT/bench" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" --target pelorin_rip_bench pelorin_overlap_bench >/dev/null
+
+mkdir -p "$WORK"
+echo "image: $MINUTES minutes in $TRACKS tracks under $WORK"
+python3 "$ROOT/bench/make_disc_image.py" "$WORK/disc" "$MINUTES" "$TRACKS"
+cat "$WORK/disc.bin" >/dev/null  # every contestant reads from the page cache
+
+# measure NAME COMMAND...: wall seconds and peak resident kB of one run, appended to results.
+measure() {
+  name=$1
+  shift
+  rm -rf "$WORK/out" "$WORK/copy.bin"
+  mkdir -p "$WORK/out"
+  sync
+  /usr/bin/time -f "$name %e %M" -a -o "$WORK/results" "$@" >/dev/null 2>"$WORK/$name.log" ||
+    { echo "$name failed:"; cat "$WORK/$name.log"; exit 1; }
+}
+
+: >"$WORK/results"
+round=1
+while [ "$round" -le "$ROUNDS" ]; do
+  measure cp cp "$WORK/disc.bin" "$WORK/copy.bin"
+  measure dd dd if="$WORK/disc.bin" of="$WORK/copy.bin" bs=1M
+  measure pelorin "$BUILD/pelorin_rip_bench" "$WORK/disc.cue" "$WORK/out"
+  measure paranoia sh -c "cd '$WORK/out' && exec cd-paranoia -d '$WORK/disc.cue' -Z -B -q 1-"
+  round=$((round + 1))
+done
+
+echo
+echo "median of $ROUNDS rounds:     seconds   peak kB"
+for name in cp dd pelorin paranoia; do
+  grep "^$name " "$WORK/results" | sort -k2 -n | awk -v n="$ROUNDS" -v name="$name" \
+    'NR == int((n + 1) / 2) { printf "  %-24s %8.2f %9d\n", name, $2, $3 }'
+done
+
+echo
+echo "overlap 2, compared on every block (27/25 = 1.08000):"
+"$BUILD/pelorin_rip_bench" "$WORK/disc.cue" "$WORK/out" 2 2 | sed 's/^/  /'
+
+echo
+echo "overlap search, no candidate matching, one 27-frame block (median of 5):"
+"$BUILD/pelorin_overlap_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+  grep -E '^(Random|Silence)/[0-9]+_median' | sed 's/_median//; s/^/  /'
+
+rm -rf "$WORK/out" "$WORK/copy.bin"
+echo
+echo "image and raw results kept in $WORK"

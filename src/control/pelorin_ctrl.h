@@ -1,0 +1,125 @@
+// The control that a host creates: a thin shell over the drive manager, the diagnostic log, the
+// extraction engine and its two sinks. Every method and property of its dispatch interface is a
+// member here, with the interface's name and types; DispatchMap() binds them by identifier.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "automation/control_base.h"
+#include "automation/dispatch_table.h"
+#include "automation/table_dispatch.h"
+#include "control/about_dialog.h"
+#include "drive/cd_controller.h"
+#include "drive/cd_types.h"
+#include "engine/encoder_sink.h"
+#include "engine/extraction_types.h"
+#include "engine/extraction_worker.h"
+#include "engine/wav_file_sink.h"
+#include "transport/log_writer.h"
+
+namespace pelorin {
+
+class CDDrive;
+class AudioSink;
+
+class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::ControlBase> {
+ public:
+  CPelorinCtrl();
+  ~CPelorinCtrl() override;
+
+  static const automation::DispatchTable<CPelorinCtrl>& DispatchMap();
+
+  // Drive list, selection and version.
+  std::int16_t GetNumberOfCDDrives();
+  std::string GetDriveLetter(std::int16_t DriveIndex);
+  std::string GetDriveVendor(std::int16_t DriveIndex);
+  std::string GetDriveName(std::int16_t DriveIndex);
+  bool OpenDrive(std::int16_t DriveIndex);
+  std::string GetVersion();
+
+  // Disc, mechanism and errors: each acts on the open drive and sends nothing without one.
+  bool ReadTOC();
+  bool IsMediaLoaded();
+  std::int16_t GetNumberOfTracks();
+  std::int32_t GetTrackStartFrame(std::int16_t Track);
+  std::int32_t GetTrackLengthFrames(std::int16_t Track);
+  bool IsTrackAudio(std::int16_t Track);
+  bool IsTrackCopyProhibited(std::int16_t Track);
+  std::string GetMediaCDDBID();
+  std::string GetMSFString(std::int32_t FrameValue);
+  std::int16_t GetCurrentTrack();
+  std::int32_t GetCurrentPositionFrames();
+  eCDStatus GetDriveStatus();
+  bool Eject();
+  bool CloseDriveTray();
+  bool LockDrive();
+  bool UnlockDrive();
+  bool IsDriveReady();
+  bool PlayTrack(std::int16_t Track);
+  bool PlayRange(std::int32_t StartFrame, std::int32_t EndFrame);
+  bool Pause();
+  bool Resume();
+  bool StopPlay();
+  bool SetReadSpeed(std::int16_t SpeedMultiplier);
+  std::int16_t GetMaxReadSpeed();
+  bool GetDriveCapability(eDriveCapabilities DriveCapability);
+  eCDMech GetDriveMechanismType();
+  bool HasCapabilityInfo();
+  eCDError GetLastError();
+  std::string GetErrorData();
+  bool SetLogging(std::string& FileName, bool LoggingOn);
+
+  // Extraction.
+  bool AddRangeToExtractionQueue(std::int32_t StartFrame, std::int32_t EndFrame, const std::string& FileName,
+                                 std::int32_t QueueID);
+  bool AddTrackToExtractionQueue(std::int16_t Track, const std::string& FileName, std::int32_t QueueID);
+  void ClearExtractionQueue();
+  bool ExtractAudio();
+  void CancelExtraction();
+  bool SetEncoder(automation::DispatchPtr Encoder);
+
+  // Properties.
+  bool GetUseExternalEncoder();
+  void SetUseExternalEncoder(bool value);
+  eJitterMode GetJitterMode();
+  void SetJitterMode(eJitterMode value);
+  std::int16_t GetJitterOverLap();
+  void SetJitterOverLap(std::int16_t value);
+  std::int16_t GetBlocks();
+  automation::Outcome<void> SetBlocks(std::int16_t value);
+  std::int16_t GetReadRetries();
+  void SetReadRetries(std::int16_t value);
+
+  void AboutBox();
+  // Who shows the About box when the client site offers no presenter: the Windows build's
+  // dialog resource. Not owned; null shows nothing.
+  void SetAboutPresenter(AboutPresenter* presenter) { aboutPresenter_ = presenter; }
+
+ protected:
+  void OnSetClientSite() override;
+  bool OnSetExtent(const automation::Extent& proposed) override;
+  void DoPropExchange(automation::PropertyExchange& px) override;
+  std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void OnDiscardedMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+
+ private:
+  CDDrive* DriveAt(std::int16_t index) const;
+  // The table of contents as the open drive reads it afresh for every query.
+  const TableOfContents& FreshTableOfContents();
+
+  // Members in the order of their construction.
+  AboutDialog aboutDialog_;
+  CDController driveManager_;
+  LogWriter log_;
+  ExtractionWorker worker_;
+  WavFileSink wavSink_;
+  EncoderSink encoderSink_;
+  CDDrive* openDrive_ = nullptr;
+  AudioSink* currentSink_ = nullptr;
+  bool loggingOn_ = false;
+  bool useExternalEncoder_ = false;
+  AboutPresenter* aboutPresenter_ = nullptr;
+};
+
+}  // namespace pelorin

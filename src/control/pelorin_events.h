@@ -1,0 +1,52 @@
+// The control's event interface: the five extraction events by dispatch identifier, and a typed
+// sink for C++ hosts. Late-bound hosts connect any Dispatchable and receive the same calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "automation/dispatch_table.h"
+#include "automation/table_dispatch.h"
+
+namespace pelorin {
+
+inline constexpr automation::DispId kEventExtractionStart = 1;
+inline constexpr automation::DispId kEventExtractionEnd = 2;
+inline constexpr automation::DispId kEventExtractionStatus = 3;
+inline constexpr automation::DispId kEventExtractingFileStart = 4;
+inline constexpr automation::DispId kEventExtractingFileEnd = 5;
+
+// What a C++ host overrides; every event does nothing unless overridden.
+class PelorinEvents {
+ public:
+  virtual ~PelorinEvents() = default;
+  virtual void ExtractionStart() {}
+  virtual void ExtractionEnd() {}
+  virtual void ExtractionStatus(std::int32_t /*Status*/, std::int32_t /*CurrentFrame*/) {}
+  virtual void ExtractingFileStart(const std::string& /*FileName*/, std::int32_t /*StartFrame*/,
+                                   std::int32_t /*EndFrame*/, std::int32_t /*QueueID*/) {}
+  virtual void ExtractingFileEnd() {}
+};
+
+// The event interface as a dispatch table: the one description of its members, and the sink
+// that turns the control's dispatch calls into typed ones.
+class PelorinEventsDispatch : public automation::TableDispatch<PelorinEventsDispatch> {
+ public:
+  explicit PelorinEventsDispatch(std::shared_ptr<PelorinEvents> events) : events_(std::move(events)) {}
+  static const automation::DispatchTable<PelorinEventsDispatch>& DispatchMap();
+
+  void ExtractionStart() { events_->ExtractionStart(); }
+  void ExtractionEnd() { events_->ExtractionEnd(); }
+  void ExtractionStatus(std::int32_t status, std::int32_t currentFrame) { events_->ExtractionStatus(status, currentFrame); }
+  void ExtractingFileStart(const std::string& fileName, std::int32_t startFrame, std::int32_t endFrame,
+                           std::int32_t queueId) {
+    events_->ExtractingFileStart(fileName, startFrame, endFrame, queueId);
+  }
+  void ExtractingFileEnd() { events_->ExtractingFileEnd(); }
+
+ private:
+  std::shared_ptr<PelorinEvents> events_;
+};
+
+}  // namespace pelorin

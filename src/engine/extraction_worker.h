@@ -1,0 +1,110 @@
+// The engine's worker: owns the queue and the tuning values, and turns every queue entry into
+// one output file, on a thread of its own or in place on the caller's thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/extraction_queue_entry.h"
+#include "engine/extraction_types.h"
+#include "platform/sync.h"
+
+namespace pelorin {
+
+class AudioSink;
+class CDDrive;
+class ExtractionNotifier;
+struct RunSettings;
+namespace platform {
+class MessageWindow;
+}
+
+class ExtractionWorker {
+ public:
+  static constexpr std::int32_t kDefaultBlocks = 27;
+  static constexpr std::int16_t kDefaultReadRetries = 3;
+  // Retried attempts per file above which a block whose attempts all failed gives the file up.
+  static constexpr std::uint32_t kFailureLimit = 5;
+
+  ExtractionWorker();
+  // Cancels and waits for a threaded run, so that nothing of it outlives the worker.
+  ~ExtractionWorker();
+  ExtractionWorker(const ExtractionWorker&) = delete;
+  ExtractionWorker& operator=(const ExtractionWorker&) = delete;
+
+  // Both wait while a threaded run holds the queue; from a handler of a run in place they
+  // take effect at once.
+  void AddEntry(std::int32_t startFrame, std::int32_t endFrame, const std::string& fileName, std::int32_t queueId);
+  void ClearEntries();
+
+  // The tuning values are stored unchecked, as the properties deliver them. A run takes what
+  // its arithmetic depends on when it starts (see Start) and reads ReadRetries and JitterMode
+  // afresh for every block.
+  std::int32_t Blocks() const { return blocks_.load(); }
+  void SetBlocks(std::int32_t frames) { blocks_.store(frames); }
+  std::int16_t ReadRetries() const { return readRetries_.load(); }
+  void SetReadRetries(std::int16_t attempts) { readRetries_.store(attempts); }
+  std::int16_t JitterOverLap() const { return jitterOverLap_.load(); }
+  void SetJitterOverLap(std::int16_t frames) { jitterOverLap_.store(frames); }
+  std::int32_t JitterMode() const { return jitterMode_.load(); }
+  void SetJitterMode(std::int32_t mode) { jitterMode_.store(mode); }
+  bool Synchronous() const { return synchronous_.load(); }
+  void SetSynchronous(bool inPlace) { synchronous_.store(inPlace); }
+  // None of the three is owned; each must outlive every run that Start begins. False, with
+  // nothing changed, when any is missing.
+  bool Setup(CDDrive* drive, platform::MessageWindow* window, AudioSink* sink);
+
+  // False for an empty queue, before a successful Setup, with Blocks below 1 or too large
+  // for its buffers to be sized in 32 bits, when called from the thread of a run in progress
+  // (a handler of a run in place), and when no thread can be made for a threaded run.
+  // Otherwise the run takes a snapshot of the drive, window, sink, synchronous flag, frames
+  // per read (Blocks, at most what the buffer size of Setup holds) and overlap (JitterOverLap
+  // kept within 0 .. frames per read - 1), so that nothing changed during the run reaches its
+  // arithmetic. A run in progress on another thread is waited for first. A run in place
+  // returns when it has ended.
+  bool Start();
+
+  // Asks the run to stop after its current block. Waits until no run is in progress, except
+  // on the thread that executes the run (a run in place, or a sink or handler called from the
+  // run's own thread), where waiting could never end.
+  void Cancel();
+
+ private:
+  enum class FileOutcome { Complete, Aborted, Cancelled };
+  struct FileState;
+
+  void Run(const RunSettings& run);
+  void RunEntries(const RunSettings& run, ExtractionNotifier& notifier, std::uint8_t* current,
+                  std::uint8_t* previous);
+  FileOutcome ExtractFile(const RunSettings& run, ExtractionNotifier& notifier, const ExtractionQueueEntry& entry,
+                          FileState& file, std::uint8_t* current, std::uint8_t* previous);
+  // False when every attempt failed and the file has had too many retried attempts to go on.
+  bool ReadBlock(const RunSettings& run, ExtractionNotifier& notifier, FileState& file, std::int32_t frames,
+                 std::uint8_t* current);
+  std::int32_t FindOverlapOffset(const RunSettings& run, ExtractionNotifier& notifier, const std::uint8_t* previous,
+                                 const std::uint8_t* current, std::int32_t currentBytes, bool retried,
+                                 std::int32_t frame);
+
+  ExtractionQueue queue_;
+  platform::RecursiveLock queueLock_;
+  platform::ManualResetEvent done_{true};
+  platform::ManualResetEvent cancel_{false};
+
+  std::atomic<std::int32_t> blocks_{kDefaultBlocks};
+  std::int32_t bufferSize_ = kDefaultBlocks * kFrameBytes;  // Blocks x 2352 as of the last Setup
+  std::atomic<std::int16_t> readRetries_{kDefaultReadRetries};
+  std::atomic<std::int16_t> jitterOverLap_{0};
+  std::atomic<std::int32_t> jitterMode_{None};
+  std::atomic<bool> synchronous_{false};
+
+  CDDrive* drive_ = nullptr;
+  platform::MessageWindow* window_ = nullptr;
+  AudioSink* sink_ = nullptr;
+
+  // The thread executing the current run, 0 when none runs.
+  std::atomic<std::uint32_t> runThread_{0};
+  platform::Thread thread_;
+};
+
+}  // namespace pelorin

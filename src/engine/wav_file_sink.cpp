@@ -1,0 +1,71 @@
+#include "engine/wav_file_sink.h"
+
+#include "engine/wav_header.h"
+
+namespace pelorin {
+
+WavFileSink::WavFileSink() = default;
+
+WavFileSink::~WavFileSink() {
+  platform::LockGuard hold(lock_);
+  CloseStream();
+}
+
+bool WavFileSink::Initialize() {
+  platform::LockGuard hold(lock_);
+  return true;
+}
+
+bool WavFileSink::CreateFile(const std::string& fileName) {
+  platform::LockGuard hold(lock_);
+  // A stream left open by a caller that skipped CloseFile would otherwise leak its handle.
+  CloseStream();
+  dataBytes_ = 0;
+  file_ = std::fopen(fileName.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  WriteHeader();
+  return true;
+}
+
+bool WavFileSink::WriteData(const std::uint8_t* data, std::int32_t count) {
+  platform::LockGuard hold(lock_);
+  if (file_ == nullptr || count < 0 || (data == nullptr && count > 0)) return false;
+  if (count == 0) return true;
+  const auto length = static_cast<std::size_t>(count);
+  // Flushing here makes a full disk show on this block instead of vanishing inside the
+  // stream's buffer, which the header at close would then count as written.
+  if (std::fwrite(data, 1, length, file_) != length || std::fflush(file_) != 0) {
+    std::clearerr(file_);
+    return false;
+  }
+  dataBytes_ += static_cast<std::uint32_t>(count);
+  return true;
+}
+
+bool WavFileSink::CloseFile() {
+  platform::LockGuard hold(lock_);
+  if (file_ == nullptr) return false;
+  std::fseek(file_, 0, SEEK_SET);
+  WriteHeader();
+  CloseStream();
+  return true;
+}
+
+bool WavFileSink::ShutDown() {
+  platform::LockGuard hold(lock_);
+  return true;
+}
+
+void WavFileSink::WriteHeader() {
+  // Unchecked by design: only opening the file and the data writes report failure.
+  const auto header = MakeWavHeader(dataBytes_);
+  std::fwrite(header.data(), 1, header.size(), file_);
+}
+
+void WavFileSink::CloseStream() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace pelorin

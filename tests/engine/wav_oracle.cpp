@@ -1,0 +1,80 @@
+#include "wav_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace pelorin::testing {
+namespace {
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The first line a command prints, parsed as a number; null when it fails or prints none.
+std::optional<long long> NumberFromCommand(const std::string& command) {
+#ifdef _WIN32
+  (void)command;
+  return std::nullopt;
+#else
+  std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  char line[128] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = ::pclose(pipe);
+  if (!got || status != 0) return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(line, &end, 10);
+  if (end == line) return std::nullopt;
+  return value;
+#endif
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<ParsedWav> ParseWav(const std::string& path) {
+  const auto bytes = ReadWholeFile(path);
+  if (bytes.size() < 44) return std::nullopt;
+  ParsedWav wav;
+  wav.header.assign(bytes.begin(), bytes.begin() + 44);
+  wav.riffSize = LittleEndian32(&bytes[4]);
+  wav.dataSize = LittleEndian32(&bytes[40]);
+  if (bytes.size() - 44 < wav.dataSize) return std::nullopt;
+  wav.data.assign(bytes.begin() + 44, bytes.begin() + 44 + wav.dataSize);
+  return wav;
+}
+
+std::optional<long long> SoxiSamples(const std::string& path) { return NumberFromCommand("soxi -s " + Quoted(path)); }
+
+std::optional<long long> PythonWaveFrames(const std::string& path) {
+  return NumberFromCommand("python3 -c 'import sys, wave; print(wave.open(sys.argv[1]).getnframes())' " +
+                           Quoted(path));
+}
+
+void ExpectToolsSeeFrames(const std::string& path, long long cdFrames) {
+#ifdef _WIN32
+  (void)path;
+  (void)cdFrames;
+#else
+  const long long samples = cdFrames * 588;
+  const auto soxi = SoxiSamples(path);
+  const auto python = PythonWaveFrames(path);
+  ASSERT_TRUE(soxi.has_value()) << "soxi refused " << path;
+  ASSERT_TRUE(python.has_value()) << "python's wave refused " << path;
+  EXPECT_EQ(*soxi, samples) << path;
+  EXPECT_EQ(*python, samples) << path;
+#endif
+}
+
+}  // namespace pelorin::testing
