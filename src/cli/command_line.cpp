@@ -1,0 +1,242 @@
+#include "cli/command_line.h"
+
+#include <array>
+#include <filesystem>
+#include <vector>
+#include <utility>
+
+namespace pelorin::cli {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Command>, 14> kCommands{{
+    {"help", Command::Help},     {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
+    {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
+    {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
+    {"status", Command::Status}, {"speed", Command::Speed},
+}};
+
+// Options that take a value, and the commands they belong to (empty: every command).
+enum class Scope { Any, Rip, Json };
+
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  Scope scope;
+};
+
+constexpr std::array<OptionSpec, 19> kOptions{{
+    {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
+    {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
+    {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
+    {"--name", true, Scope::Rip},        {"--format", true, Scope::Rip},    {"--jitter-mode", true, Scope::Rip},
+    {"--overlap", true, Scope::Rip},     {"--blocks", true, Scope::Rip},    {"--retries", true, Scope::Rip},
+    {"--speed", true, Scope::Rip},       {"--help", false, Scope::Any},     {"-h", false, Scope::Any},
+    {"--", false, Scope::Any},
+}};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const auto& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+bool InScope(Scope scope, Command command) {
+  switch (scope) {
+    case Scope::Any: return true;
+    case Scope::Rip: return command == Command::Rip;
+    case Scope::Json:
+      return command == Command::Drives || command == Command::Toc || command == Command::Status ||
+             command == Command::Rip;
+  }
+  return false;
+}
+
+struct GivenOption {
+  const OptionSpec* spec;
+  std::string_view value;
+};
+
+Parsed<std::int16_t> Small(std::string_view option, std::string_view text, std::int32_t min, std::int32_t max) {
+  auto value = ParseBoundedInteger(option, text, min, max);
+  if (!value.Ok()) return Parsed<std::int16_t>::Fail(value.Error());
+  return static_cast<std::int16_t>(*value);
+}
+
+// Applies one option; an empty result means it was taken.
+std::string Apply(CommandLine& line, const GivenOption& given) {
+  const std::string_view name = given.spec->name;
+  const std::string_view value = given.value;
+  if (name == "--virtual") line.drive.sample = true;
+  if (name == "--json") line.json = true;
+  if (name == "--events") line.events = true;
+  if (!given.spec->takesValue) return {};
+  const auto take = [](auto parsed, auto& field) -> std::string {
+    if (!parsed.Ok()) return parsed.Error();
+    field = *parsed;
+    return {};
+  };
+  if (name == "--drive") return take(ParseDriveLetter(value), line.drive.letter);
+  if (name == "--image") {
+    if (value.empty()) return "--image needs a file";
+    line.drive.image = std::string(value);
+    return {};
+  }
+  if (name == "--log") {
+    if (value.empty()) return "--log needs a file";
+    line.logFile = std::string(value);
+    return {};
+  }
+  if (name == "--tracks") return take(ParseTrackList(value), line.rip.tracks);
+  if (name == "--range") return take(ParseFrameRange(value), line.rip.range);
+  if (name == "--out") {
+    if (value.empty()) return "--out needs a folder";
+    line.rip.outDir = std::filesystem::path(std::string(value));
+    return {};
+  }
+  if (name == "--name") return take(NamePattern::Parse(value), line.rip.name);
+  if (name == "--format") return take(ParseAudioFormat(value), line.rip.format);
+  if (name == "--jitter-mode") return take(ParseJitterMode(value), line.tuning.jitterMode);
+  if (name == "--overlap") return take(Small(name, value, 0, kMaxBlocks - 1), line.tuning.overlap);
+  if (name == "--blocks") return take(Small(name, value, 1, kMaxBlocks), line.tuning.blocks);
+  if (name == "--retries") return take(Small(name, value, 1, kMaxRetries), line.tuning.retries);
+  if (name == "--speed") return take(Small(name, value, 1, kMaxSpeed), line.tuning.speed);
+  return "unhandled option " + std::string(name);
+}
+
+std::string CheckCombinations(const CommandLine& line) {
+  const int drives = (line.drive.letter ? 1 : 0) + (line.drive.image ? 1 : 0) + (line.drive.sample ? 1 : 0);
+  if (drives > 1) return "choose one of --drive, --image and --virtual";
+  if (line.command == Command::Rip) {
+    if (!line.rip.tracks.empty() && line.rip.range) return "choose either --tracks or --range";
+    const std::int32_t blocks = line.tuning.blocks.value_or(kMaxBlocks);
+    if (line.tuning.overlap && *line.tuning.overlap >= blocks) {
+      return "--overlap must be less than --blocks (" + std::to_string(blocks) + ")";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
+  using Result = Parsed<CommandLine>;
+  CommandLine line;
+  std::optional<Command> command;
+  std::vector<std::string_view> operands;
+  std::vector<GivenOption> options;
+  bool onlyOperands = false;
+  bool help = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (onlyOperands || arg.empty() || arg.front() != '-' || arg == "-") {
+      if (!command) {
+        for (const auto& [name, value] : kCommands) {
+          if (name == arg) command = value;
+        }
+        if (!command) return Result::Fail("unknown command '" + std::string(arg) + "'");
+      } else {
+        operands.push_back(arg);
+      }
+      continue;
+    }
+    std::optional<std::string_view> inlineValue;
+    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+      inlineValue = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    }
+    const OptionSpec* spec = FindOption(arg);
+    if (spec == nullptr) return Result::Fail("unknown option '" + std::string(arg) + "'");
+    if (spec->name == "--") {
+      onlyOperands = true;
+      continue;
+    }
+    if (spec->name == "--help" || spec->name == "-h") {
+      help = true;
+      continue;
+    }
+    if (!spec->takesValue && inlineValue) return Result::Fail(std::string(arg) + " takes no value");
+    std::string_view value;
+    if (spec->takesValue) {
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Result::Fail(std::string(arg) + " needs a value");
+      }
+    }
+    options.push_back({spec, value});
+  }
+
+  line.command = help ? Command::Help : command.value_or(Command::Help);
+  if (line.command == Command::Help) return line;
+
+  for (const GivenOption& given : options) {
+    if (!InScope(given.spec->scope, line.command)) {
+      return Result::Fail(std::string(given.spec->name) + " does not apply to this command");
+    }
+    if (std::string why = Apply(line, given); !why.empty()) return Result::Fail(why);
+  }
+
+  const bool needsOperand = line.command == Command::Play || line.command == Command::Speed;
+  if (operands.size() > (needsOperand ? 1u : 0u)) {
+    return Result::Fail("unexpected argument '" + std::string(operands.back()) + "'");
+  }
+  if (needsOperand) {
+    if (operands.empty()) return Result::Fail(line.command == Command::Play ? "play needs a track number" : "speed needs a multiple of 1x");
+    if (line.command == Command::Play) {
+      auto track = Small("play", operands[0], 1, 99);
+      if (!track.Ok()) return Result::Fail(track.Error());
+      line.track = *track;
+    } else {
+      auto speed = Small("speed", operands[0], 1, kMaxSpeed);
+      if (!speed.Ok()) return Result::Fail(speed.Error());
+      line.speed = *speed;
+    }
+  }
+  if (std::string why = CheckCombinations(line); !why.empty()) return Result::Fail(why);
+  return line;
+}
+
+std::string UsageText() {
+  return R"(usage: pelorin COMMAND [OPTIONS]
+
+Commands:
+  drives               list the drives: letter, vendor, product, capabilities, max read speed
+  toc                  the disc's tracks, lead-out and identifiers
+  rip                  extract audio tracks (or a frame range) to files
+  eject | close        open or close the tray
+  lock | unlock        prevent or allow removing the disc
+  play TRACK           play a track through the drive's own outputs
+  pause | resume | stop
+  status               what the drive is doing
+  speed N              set the read speed to N times 1x
+  help                 this text
+
+Choosing the drive (default: the first drive):
+  --drive LETTER       a drive by its letter (PELORIN_DRIVES maps letters to devices)
+  --image PATH         a virtual drive for this run: a .cue sheet or a .json description file
+  --virtual            a virtual drive holding the built-in sample disc
+
+Options:
+  --json               machine-readable output (drives, toc, status; rip: the summary)
+  --log FILE           the control's diagnostic log
+
+Options of rip:
+  --tracks LIST        tracks like 1,3-5 (default: every audio track)
+  --range START:END    frames START up to, not including, END
+  --out DIR            the folder for the files and rip.cue (default: the current folder)
+  --name PATTERN       file names, %02d being the track number (default: track%02d)
+  --format FORMAT      wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)
+  --jitter-mode MODE   none, onerror or always
+  --overlap N          frames each read repeats from the read before (0 to 26, below --blocks)
+  --blocks N           frames per read (1 to 27)
+  --retries N          read attempts per block (1 to 99)
+  --speed N            read speed as a multiple of 1x (1 to 255)
+  --events             each event of the control as a JSON object, one a line
+)";
+}
+
+}  // namespace pelorin::cli

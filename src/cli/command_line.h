@@ -1,0 +1,55 @@
+// The command line: one command, the drive to use and the options, read before anything else
+// happens so that a mistake costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/parsed.h"
+#include "cli/rip_plan.h"
+#include "engine/extraction_types.h"
+
+namespace pelorin::cli {
+
+enum class Command { Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed };
+
+struct DriveChoice {
+  std::optional<char> letter;        // --drive
+  std::optional<std::string> image;  // --image: a cue sheet or a description file
+  bool sample = false;               // --virtual
+};
+
+// The control's tuning, each left as the control has it unless given.
+struct RipTuning {
+  std::optional<eJitterMode> jitterMode;
+  std::optional<std::int16_t> overlap;
+  std::optional<std::int16_t> blocks;
+  std::optional<std::int16_t> retries;
+  std::optional<std::int16_t> speed;
+};
+
+struct CommandLine {
+  Command command = Command::Help;
+  DriveChoice drive;
+  bool json = false;                 // drives, toc, status, rip (the summary)
+  bool events = false;               // rip
+  std::optional<std::string> logFile;
+  std::int16_t track = 0;            // play TRACK
+  std::int16_t speed = 0;            // speed N
+  RipRequest rip;
+  RipTuning tuning;
+};
+
+inline constexpr std::int32_t kMaxBlocks = 27;
+inline constexpr std::int32_t kMaxRetries = 99;
+inline constexpr std::int32_t kMaxSpeed = 255;
+
+// The arguments after the program's name.
+Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
+
+std::string UsageText();
+
+}  // namespace pelorin::cli

@@ -1,0 +1,18 @@
+// The tool's commands, each a host of the control from start to end.
+#pragma once
+
+#include "cli/command_line.h"
+#include "cli/exit_status.h"
+
+namespace pelorin::cli {
+
+ExitStatus RunCommand(const CommandLine& line);
+
+ExitStatus RunDrives(const CommandLine& line);
+ExitStatus RunToc(const CommandLine& line);
+ExitStatus RunStatus(const CommandLine& line);
+// eject, close, lock, unlock, play, pause, resume, stop, speed.
+ExitStatus RunMechanism(const CommandLine& line);
+ExitStatus RunRip(const CommandLine& line);
+
+}  // namespace pelorin::cli

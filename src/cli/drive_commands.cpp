@@ -1,0 +1,127 @@
+// drives, toc, status and the mechanism commands: each a few calls on the control.
+#include "cli/commands.h"
+#include "cli/drive_report.h"
+#include "cli/drive_session.h"
+#include "cli/enum_names.h"
+#include "cli/musicbrainz_disc_id.h"
+#include "cli/output.h"
+#include "cli/toc_report.h"
+
+namespace pelorin::cli {
+namespace {
+
+// INQUIRY texts are fixed-width fields padded with blanks.
+std::string WithoutPadding(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+ExitStatus Refused(DriveSession& session, const std::string& what) {
+  CPelorinCtrl& control = session.Control();
+  return Fail(ExitStatus::Failed, what + " failed on drive " + std::string(1, session.letter) + " (error " +
+                                      std::to_string(control.GetLastError()) + ", " + control.GetErrorData() + ")");
+}
+
+}  // namespace
+
+ExitStatus RunCommand(const CommandLine& line) {
+  switch (line.command) {
+    case Command::Help: WriteOut(UsageText()); return ExitStatus::Success;
+    case Command::Drives: return RunDrives(line);
+    case Command::Toc: return RunToc(line);
+    case Command::Status: return RunStatus(line);
+    case Command::Rip: return RunRip(line);
+    default: return RunMechanism(line);
+  }
+}
+
+ExitStatus RunDrives(const CommandLine& line) {
+  auto opened = OpenSession(line, false);
+  if (!opened.session) return opened.failure;
+  CPelorinCtrl& control = opened.session->Control();
+  std::vector<DriveInfo> drives;
+  for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
+    // Capabilities are questions to the open drive, so each drive is opened in turn.
+    control.OpenDrive(i);
+    DriveInfo drive{.letter = control.GetDriveLetter(i).front(),
+                    .vendor = WithoutPadding(control.GetDriveVendor(i)),
+                    .product = WithoutPadding(control.GetDriveName(i)),
+                    .capabilities = {},
+                    .maxReadSpeed = control.GetMaxReadSpeed(),
+                    .mechanism = control.GetDriveMechanismType()};
+    if (control.HasCapabilityInfo()) {
+      for (const auto& [capability, name] : CapabilityNames()) {
+        if (control.GetDriveCapability(capability)) drive.capabilities.push_back(name);
+      }
+    }
+    drives.push_back(std::move(drive));
+  }
+  WriteOut(line.json ? DrivesJson(drives) + "\n" : DrivesText(drives));
+  return drives.empty() ? Fail(ExitStatus::NoDrive, "no CD drive found") : ExitStatus::Success;
+}
+
+ExitStatus RunToc(const CommandLine& line) {
+  auto opened = OpenSession(line, true);
+  if (!opened.session) return opened.failure;
+  DriveSession& session = *opened.session;
+  const auto disc = ReadDisc(session);
+  if (!disc) return ExitStatus::NoDisc;
+  CPelorinCtrl& control = session.Control();
+  TocReport report;
+  report.drive = session.letter;
+  report.disc = *disc;
+  report.cddbId = control.GetMediaCDDBID();
+  if (const auto toc = MusicBrainzTocOf(*disc)) report.musicBrainzId = MusicBrainzDiscId(*toc);
+  for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
+  report.leadOutMsf = control.GetMSFString(disc->leadOut);
+  WriteOut(line.json ? TocJson(report) + "\n" : TocText(report));
+  return ExitStatus::Success;
+}
+
+ExitStatus RunStatus(const CommandLine& line) {
+  auto opened = OpenSession(line, true);
+  if (!opened.session) return opened.failure;
+  DriveSession& session = *opened.session;
+  CPelorinCtrl& control = session.Control();
+  DriveStatusInfo status{.letter = session.letter,
+                         .status = control.GetDriveStatus(),
+                         .ready = control.IsDriveReady(),
+                         .track = control.GetCurrentTrack(),
+                         .position = control.GetCurrentPositionFrames(),
+                         .positionMsf = {}};
+  status.positionMsf = control.GetMSFString(status.position);
+  WriteOut(line.json ? StatusJson(status) + "\n" : StatusText(status));
+  return ExitStatus::Success;
+}
+
+ExitStatus RunMechanism(const CommandLine& line) {
+  auto opened = OpenSession(line, true);
+  if (!opened.session) return opened.failure;
+  DriveSession& session = *opened.session;
+  CPelorinCtrl& control = session.Control();
+  switch (line.command) {
+    case Command::Eject: return control.Eject() ? ExitStatus::Success : Refused(session, "eject");
+    case Command::Close: return control.CloseDriveTray() ? ExitStatus::Success : Refused(session, "close");
+    case Command::Lock: return control.LockDrive() ? ExitStatus::Success : Refused(session, "lock");
+    case Command::Unlock: return control.UnlockDrive() ? ExitStatus::Success : Refused(session, "unlock");
+    case Command::Pause: return control.Pause() ? ExitStatus::Success : Refused(session, "pause");
+    case Command::Resume: return control.Resume() ? ExitStatus::Success : Refused(session, "resume");
+    case Command::Stop: return control.StopPlay() ? ExitStatus::Success : Refused(session, "stop");
+    case Command::Speed:
+      return control.SetReadSpeed(line.speed) ? ExitStatus::Success
+                                              : Refused(session, "speed " + std::to_string(line.speed));
+    case Command::Play: {
+      const auto disc = ReadDisc(session);
+      if (!disc) return ExitStatus::NoDisc;
+      const TrackEntry* track = disc->Find(line.track);
+      if (track == nullptr || !track->audio) {
+        return Fail(ExitStatus::Usage, "play: track " + std::to_string(line.track) + " is not an audio track of the disc");
+      }
+      return control.PlayTrack(line.track) ? ExitStatus::Success
+                                           : Refused(session, "play " + std::to_string(line.track));
+    }
+    default: return Fail(ExitStatus::Usage, "not a drive command");
+  }
+}
+
+}  // namespace pelorin::cli

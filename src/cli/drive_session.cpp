@@ -1,0 +1,107 @@
+#include "cli/drive_session.h"
+
+#include <filesystem>
+
+#include "cli/output.h"
+#include "emulator/virtual_drives.h"
+#include "platform/drive_table.h"
+
+namespace pelorin::cli {
+namespace {
+
+constexpr char kRunLetter = 'V';
+
+// The drive of --image or --virtual replaces the whole table: the run is about that disc. It is
+// built here rather than on first use so that a broken sheet is reported as such.
+bool InstallRunDrive(const DriveChoice& choice, std::string& error) {
+  std::string spec = "sample";
+  if (choice.image) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*choice.image, ec)) {
+      error = "--image " + *choice.image + ": no such file";
+      return false;
+    }
+    spec = *choice.image;
+  }
+  auto drive = emulator::MakeVirtualDrive(spec, error);
+  if (drive == nullptr) {
+    if (choice.image) error = "--image " + *choice.image + ": " + error;
+    return false;
+  }
+  platform::DriveTable::Set({});
+  platform::DriveTable::AttachVirtualDevice(kRunLetter, std::move(drive));
+  return true;
+}
+
+std::string DriveList(CPelorinCtrl& control) {
+  std::string letters;
+  for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
+    letters += (letters.empty() ? "" : ", ") + control.GetDriveLetter(i);
+  }
+  return letters;
+}
+
+}  // namespace
+
+SessionResult OpenSession(const CommandLine& line, bool openDrive) {
+  const auto fail = [](ExitStatus status, const std::string& why) { return SessionResult{std::nullopt, Fail(status, why)}; };
+  emulator::InstallVirtualDrives();
+  const DriveChoice& choice = line.drive;
+  if (choice.image || choice.sample) {
+    std::string error;
+    if (!InstallRunDrive(choice, error)) return fail(ExitStatus::Usage, error);
+  } else if (std::string error = platform::DriveTable::LastError(); !error.empty()) {
+    return fail(ExitStatus::Usage, error);
+  }
+
+  std::string error;
+  DriveSession session;
+  session.host = PelorinHost::Create(&error);
+  if (session.host == nullptr) return fail(ExitStatus::Failed, error);
+  CPelorinCtrl& control = session.Control();
+
+  if (line.logFile) {
+    std::string file = *line.logFile;
+    if (!control.SetLogging(file, true)) return fail(ExitStatus::Usage, "--log " + file + ": cannot write the file");
+  }
+  if (!openDrive) return SessionResult{std::move(session)};
+
+  const std::int16_t count = control.GetNumberOfCDDrives();
+  const std::string why = platform::DriveTable::LastError();
+  if (count == 0) return fail(ExitStatus::NoDrive, "no CD drive found" + (why.empty() ? "" : " (" + why + ")"));
+  std::int16_t index = 0;
+  if (choice.letter) {
+    index = -1;
+    for (std::int16_t i = 0; i < count; ++i) {
+      if (control.GetDriveLetter(i) == std::string(1, *choice.letter)) index = i;
+    }
+    if (index < 0) {
+      return fail(ExitStatus::NoDrive, std::string("no CD drive ") + *choice.letter + " (drives: " + DriveList(control) + ")");
+    }
+  }
+  if (!control.OpenDrive(index)) return fail(ExitStatus::NoDrive, "the drive could not be opened");
+  session.letter = control.GetDriveLetter(index).front();
+  return SessionResult{std::move(session)};
+}
+
+std::optional<DiscLayout> ReadDisc(DriveSession& session) {
+  CPelorinCtrl& control = session.Control();
+  const std::int16_t count = control.IsMediaLoaded() ? control.GetNumberOfTracks() : 0;
+  if (count <= 0) {
+    Fail(ExitStatus::NoDisc, std::string("no disc in drive ") + session.letter);
+    return std::nullopt;
+  }
+  DiscLayout disc;
+  for (std::int16_t number = 1; number <= count; ++number) {
+    disc.tracks.push_back({.number = number,
+                           .start = control.GetTrackStartFrame(number),
+                           .length = control.GetTrackLengthFrames(number),
+                           .audio = control.IsTrackAudio(number),
+                           .copyPermitted = !control.IsTrackCopyProhibited(number)});
+  }
+  // The descriptor after the last track is the lead-out.
+  disc.leadOut = control.GetTrackStartFrame(static_cast<std::int16_t>(count + 1));
+  return disc;
+}
+
+}  // namespace pelorin::cli

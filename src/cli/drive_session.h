@@ -1,0 +1,34 @@
+// The control, created the way a host creates it, with the drive the command line chose open.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/disc_layout.h"
+#include "cli/exit_status.h"
+#include "control/pelorin_host.h"
+
+namespace pelorin::cli {
+
+struct DriveSession {
+  std::unique_ptr<PelorinHost> host;
+  char letter = 0;  // of the open drive; 0 when the command needs none
+
+  CPelorinCtrl& Control() { return host->Control(); }
+};
+
+// Builds the drive table for --image or --virtual, creates the control (which finds its drives
+// then), turns on --log and opens the chosen drive. On failure the reason has been written and
+// the status is returned instead.
+struct SessionResult {
+  std::optional<DriveSession> session;
+  ExitStatus failure = ExitStatus::Success;
+};
+SessionResult OpenSession(const CommandLine& line, bool openDrive);
+
+// The open drive's table of contents; nothing (and the reason written) when it holds no disc.
+std::optional<DiscLayout> ReadDisc(DriveSession& session);
+
+}  // namespace pelorin::cli

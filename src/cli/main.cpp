@@ -1,0 +1,15 @@
+// pelorin: a command-line ripper, and a host of the control like any other.
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+
+int main(int argc, char** argv) {
+  using namespace pelorin::cli;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto line = ParseCommandLine(args);
+  if (!line.Ok()) return ToInt(Fail(ExitStatus::Usage, line.Error() + " (see 'pelorin help')"));
+  return ToInt(RunCommand(*line));
+}

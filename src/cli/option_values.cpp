@@ -1,0 +1,117 @@
+#include "cli/option_values.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <utility>
+
+namespace pelorin::cli {
+namespace {
+
+constexpr int kMaxTrack = 99;
+
+std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Digits only: from_chars alone would accept a sign, and a partial parse ("3x") must fail.
+bool ReadDigits(std::string_view text, std::int64_t limit, std::int64_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value <= limit;
+}
+
+template <class T, std::size_t N>
+Parsed<T> ParseName(std::string_view option, std::string_view text, const std::array<std::pair<std::string_view, T>, N>& names) {
+  std::string choices;
+  for (const auto& [name, value] : names) {
+    if (EqualsIgnoringCase(text, name)) return value;
+    choices += (choices.empty() ? "" : ", ") + std::string(name);
+  }
+  return Parsed<T>::Fail(std::string(option) + ": unknown value " + Quote(text) + " (expected " + choices + ")");
+}
+
+}  // namespace
+
+Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
+  using Result = Parsed<std::vector<int>>;
+  const auto fail = [&](const std::string& why) { return Result::Fail("--tracks " + Quote(text) + ": " + why); };
+  std::vector<int> tracks;
+  std::string_view rest = text;
+  while (true) {
+    const auto comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    const auto dash = item.find('-');
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (!ReadDigits(item.substr(0, dash), kMaxTrack, first) ||
+        !ReadDigits(dash == std::string_view::npos ? item : item.substr(dash + 1), kMaxTrack, last) ||
+        first < 1 || last < 1) {
+      return fail("expected track numbers 1 to 99 like 1,3-5, got " + Quote(item));
+    }
+    if (last < first) return fail("the range " + Quote(item) + " runs backwards");
+    for (auto track = first; track <= last; ++track) {
+      if (std::find(tracks.begin(), tracks.end(), track) != tracks.end()) {
+        return fail("track " + std::to_string(track) + " is listed twice");
+      }
+      tracks.push_back(static_cast<int>(track));
+    }
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return tracks;
+}
+
+Parsed<FrameRange> ParseFrameRange(std::string_view text) {
+  const auto colon = text.find(':');
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  constexpr std::int64_t kMaxFrame = 0x7FFFFFFF;
+  if (colon == std::string_view::npos || !ReadDigits(text.substr(0, colon), kMaxFrame, start) ||
+      !ReadDigits(text.substr(colon + 1), kMaxFrame, end)) {
+    return Parsed<FrameRange>::Fail("--range " + Quote(text) + ": expected START:END in frames, like 0:4500");
+  }
+  if (end <= start) return Parsed<FrameRange>::Fail("--range " + Quote(text) + ": END must be greater than START");
+  return FrameRange{static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)};
+}
+
+Parsed<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_view text, std::int32_t min,
+                                         std::int32_t max) {
+  const bool negative = !text.empty() && text.front() == '-';
+  std::int64_t magnitude = 0;
+  if (ReadDigits(negative ? text.substr(1) : text, std::int64_t{1} << 32, magnitude)) {
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value >= min && value <= max) return static_cast<std::int32_t>(value);
+  }
+  return Parsed<std::int32_t>::Fail(std::string(option) + ": expected a whole number from " + std::to_string(min) +
+                                    " to " + std::to_string(max) + ", got " + Quote(text));
+}
+
+Parsed<eJitterMode> ParseJitterMode(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, eJitterMode>, 3> kNames{
+      {{"none", None}, {"onerror", OnError}, {"always", Always}}};
+  return ParseName("--jitter-mode", text, kNames);
+}
+
+Parsed<AudioFormat> ParseAudioFormat(std::string_view text) {
+  static constexpr std::array<std::pair<std::string_view, AudioFormat>, 3> kNames{
+      {{"wav", AudioFormat::Wav}, {"flac", AudioFormat::Flac}, {"mp3", AudioFormat::Mp3}}};
+  return ParseName("--format", text, kNames);
+}
+
+Parsed<char> ParseDriveLetter(std::string_view text) {
+  if (text.size() == 2 && text[1] == ':') text.remove_suffix(1);
+  if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    return Parsed<char>::Fail("--drive: expected a drive letter like D, got " + Quote(text));
+  }
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+}
+
+}  // namespace pelorin::cli

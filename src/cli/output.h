@@ -1,0 +1,17 @@
+// Where the tool's words go: results on standard output, one line per failure on standard
+// error, each written at once so that pipes and terminals see events as they happen.
+#pragma once
+
+#include <string_view>
+
+#include "cli/exit_status.h"
+
+namespace pelorin::cli {
+
+void WriteOut(std::string_view text);
+// Writes "pelorin: <message>" as one line on standard error and returns the status.
+ExitStatus Fail(ExitStatus status, std::string_view message);
+// Whether standard output is a terminal, which gets the redrawn progress bar.
+bool StandardOutputIsTerminal();
+
+}  // namespace pelorin::cli

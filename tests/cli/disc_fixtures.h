@@ -1,0 +1,23 @@
+// Discs for the process tests, written into a test's folder: CUE sheets with their BINs and
+// virtual drive description files, plus the oracles that judge the tool's answers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pelorin::testing {
+
+// A BIN of `frames` frames whose every byte depends on its position and the seed.
+void WriteBin(const std::filesystem::path& path, std::int32_t frames, std::uint32_t seed);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+std::string ReadText(const std::filesystem::path& path);
+// The audio bytes of a WAV file (its data chunk).
+std::vector<std::uint8_t> WavAudio(const std::filesystem::path& path);
+
+// libdiscid's identifier for a table of contents in frames (lead-out, then track starts).
+std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::vector<std::int32_t>& starts);
+
+}  // namespace pelorin::testing

@@ -1,0 +1,289 @@
+// Rips run as a user runs them: the files, their audio, the summary, the events and the exit
+// status.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/crc32.h"
+#include "disc_fixtures.h"
+#include "emulator/disc_image.h"
+#include "run_process.h"
+#include "temp_dir.h"
+
+namespace pelorin::testing {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::uint8_t> DiscAudio(const emulator::DiscImage& disc, std::int32_t start, std::int32_t end) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * emulator::kFrameBytes);
+  EXPECT_TRUE(disc.ReadStream(std::int64_t{start} * emulator::kFrameBytes, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+std::string Soxi(const std::string& flag, const std::filesystem::path& file) {
+  const auto result = RunProcess({"soxi", flag, file.string()});
+  return result.status == 0 ? result.out : "soxi failed: " + result.err;
+}
+
+std::vector<json> JsonLines(const std::string& text) {
+  std::vector<json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// The README's main job: the built-in sample disc ripped on the virtual drive.
+TEST(CliRipProcessTest, TheSampleDiscRipsToWavFilesHoldingTheDiscsFrames) {
+  TempDir dir;
+  const auto out = dir.Path() / "sample";
+  const auto result = RunPelorin({"rip", "--virtual", "--out", out.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  const auto disc = emulator::DiscImage::Sample();
+  const auto& tracks = disc->Tracks();
+  ASSERT_EQ(tracks.size(), 5u);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "track%02zu.wav", i + 1);
+    SCOPED_TRACE(name);
+    const auto file = out / name;
+    // A track runs to the next track's start, as the table of contents measures it.
+    const std::int32_t end = i + 1 < tracks.size() ? tracks[i + 1].start : disc->LeadOut();
+    const std::int32_t frames = end - tracks[i].start;
+    EXPECT_EQ(Soxi("-r", file), "44100\n");
+    EXPECT_EQ(Soxi("-c", file), "2\n");
+    EXPECT_EQ(Soxi("-b", file), "16\n");
+    EXPECT_EQ(Soxi("-s", file), std::to_string(frames * 588) + "\n");
+    const auto audio = WavAudio(file);
+    ASSERT_TRUE(audio == DiscAudio(*disc, tracks[i].start, end)) << "the audio differs from the disc's frames";
+
+    // The summary line of the track carries its frames and the CRC32 of exactly that audio.
+    cli::Crc32 crc;
+    crc.Add(audio);
+    char crcText[9];
+    std::snprintf(crcText, sizeof crcText, "%08X", crc.Value());
+    char line[64];
+    std::snprintf(line, sizeof line, "   %02zu %7d  %s  ", i + 1, frames, crcText);
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+  }
+  EXPECT_NE(result.out.find("5 of 5 files complete; cue sheet " + (out / "rip.cue").string()), std::string::npos);
+  // Not a terminal: plain progress lines, never the redrawn bar.
+  EXPECT_NE(result.out.find("track 01 (1/5) 100%"), std::string::npos);
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+
+  const std::string cue = ReadText(out / "rip.cue");
+  EXPECT_NE(cue.find("FILE \"track02.wav\" WAVE\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:00\n"),
+            std::string::npos)
+      << cue;
+}
+
+TEST(CliRipProcessTest, FlacDecodesToExactlyTheAudioOfTheWavRip) {
+  if (RunProcess({"flac", "--version"}).status != 0) GTEST_SKIP() << "flac is not installed";
+  TempDir dir;
+  const auto wav = RunPelorin({"rip", "--virtual", "--tracks", "2,4", "--out", dir.File("wav"), "--json"});
+  ASSERT_EQ(wav.status, 0) << wav.err;
+  const auto flac = RunPelorin({"rip", "--virtual", "--tracks", "2,4", "--out", dir.File("flac"), "--format", "flac", "--json"});
+  ASSERT_EQ(flac.status, 0) << flac.err;
+  for (const char* track : {"track02", "track04"}) {
+    SCOPED_TRACE(track);
+    const std::string decoded = dir.File(std::string(track) + "-decoded.wav");
+    ASSERT_EQ(RunProcess({"flac", "--silent", "-d", "-o", decoded, dir.File("flac/" + std::string(track) + ".flac")}).status, 0);
+    const auto expected = WavAudio(dir.File("wav/" + std::string(track) + ".wav"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(WavAudio(decoded) == expected);
+  }
+  // Both rips report the same checksums: they saw the same audio.
+  const json a = json::parse(wav.out)["summary"]["files"];
+  const json b = json::parse(flac.out)["summary"]["files"];
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const char* key : {"frames", "crc32", "accuraterip_v1", "accuraterip_v2"}) EXPECT_EQ(a[i][key], b[i][key]) << key;
+  }
+  EXPECT_NE(ReadText(dir.File("flac/rip.cue")).find("FILE \"track02.flac\" WAVE"), std::string::npos);
+}
+
+TEST(CliRipProcessTest, Mp3GoesThroughLame) {
+  if (RunProcess({"lame", "--version"}).status != 0) GTEST_SKIP() << "lame is not installed";
+  TempDir dir;
+  const auto result = RunPelorin({"rip", "--virtual", "--tracks", "4", "--out", dir.Path().string(), "--format", "mp3"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto mp3 = ReadBytes(dir.Path() / "track04.mp3");
+  ASSERT_GT(mp3.size(), 1000u);
+  // An ID3 tag or an MPEG frame sync at the start.
+  EXPECT_TRUE((mp3[0] == 'I' && mp3[1] == 'D' && mp3[2] == '3') || (mp3[0] == 0xFF && (mp3[1] & 0xE0) == 0xE0));
+}
+
+// Drive faults the engine recovers from: a read that lands a whole frame late and a read that
+// fails once. The disc is long enough for the drive's read test at frame 1500.
+constexpr const char* kRecoverable = R"({
+  "disc": {"tracks": [{"frames": 1800}, {"frames": 1200}], "seed": 3},
+  "faults": {
+    "jitter": [{"first_frame": 100, "end_frame": 130, "shift_bytes": 2352, "reads": 1}],
+    "read_errors": [{"first_frame": 2200, "end_frame": 2201, "failing_attempts": 1}]
+  }
+})";
+// The same disc with a frame that never reads.
+constexpr const char* kUnreadable = R"({
+  "disc": {"tracks": [{"frames": 1800}, {"frames": 1200}], "seed": 3},
+  "faults": {"read_errors": [{"first_frame": 2200, "end_frame": 2201, "failing_attempts": "always"}]}
+})";
+
+std::vector<std::string> FaultRip(const std::string& image, const std::string& out) {
+  return {"rip", "--image", image, "--out", out, "--events", "--jitter-mode", "always", "--overlap", "4", "--blocks", "20"};
+}
+
+TEST(CliRipProcessTest, RecoveredFaultsShowInTheEventsAndTheSummaryAndTheRipIsComplete) {
+  TempDir dir;
+  WriteText(dir.Path() / "recoverable.json", kRecoverable);
+  const auto result = RunPelorin(FaultRip(dir.File("recoverable.json"), dir.File("out")));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto lines = JsonLines(result.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), json({{"event", "ExtractionStart"}}));
+  EXPECT_EQ(lines[1]["event"], "ExtractingFileStart");
+  EXPECT_EQ(lines[1]["start"], 0);
+  EXPECT_EQ(lines[1]["end"], 1800);
+  EXPECT_EQ(lines[1]["queue_id"], 1);
+  EXPECT_EQ(lines[1]["file"], dir.File("out/track01.wav"));
+  std::vector<std::string> statuses;
+  for (const json& line : lines) {
+    if (line.contains("event") && line["event"] == "ExtractionStatus" && line["status_name"] != "ReadingData") {
+      statuses.push_back(line["status_name"]);
+      const std::map<std::string, int> numbers{
+          {"JitterDetected", 0}, {"JitterCorrected", 1}, {"SpeedAdjusted", 3}, {"ReadFailed", 4}, {"RetryRead", 5}};
+      EXPECT_EQ(line["status"], numbers.at(line["status_name"])) << line;
+      EXPECT_TRUE(line["frame"].is_number_integer());
+    }
+  }
+  EXPECT_EQ(statuses, (std::vector<std::string>{"JitterDetected", "JitterCorrected", "ReadFailed", "SpeedAdjusted",
+                                                "RetryRead"}));
+  EXPECT_EQ(lines[lines.size() - 2], json({{"event", "ExtractionEnd"}}));
+  const json summary = lines.back()["summary"];
+  EXPECT_EQ(summary["complete"], true);
+  EXPECT_EQ(summary["files"][0]["jitter_corrections"], 1);
+  EXPECT_EQ(summary["files"][1]["retries"], 1);
+  EXPECT_EQ(summary["files"][1]["complete"], true);
+
+  // The corrected rip holds exactly the audio of a rip without faults.
+  WriteText(dir.Path() / "clean.json", R"({"disc": {"tracks": [{"frames": 1800}, {"frames": 1200}], "seed": 3}})");
+  ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("clean.json"), "--out", dir.File("clean"), "--json"}).status, 0);
+  for (const char* name : {"track01.wav", "track02.wav"}) {
+    EXPECT_TRUE(WavAudio(dir.File(std::string("out/") + name)) == WavAudio(dir.File(std::string("clean/") + name))) << name;
+  }
+}
+
+TEST(CliRipProcessTest, AnUnreadableFrameMakesTheRipIncompleteAndTheStatusSaysSo) {
+  TempDir dir;
+  WriteText(dir.Path() / "unreadable.json", kUnreadable);
+  const auto result = RunPelorin(FaultRip(dir.File("unreadable.json"), dir.File("out")));
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "pelorin: 1 of 2 files failed or are incomplete\n");
+  const auto lines = JsonLines(result.out);
+  bool retryFailed = false;
+  for (const json& line : lines) retryFailed = retryFailed || (line.value("status_name", "") == "RetryFailed");
+  EXPECT_TRUE(retryFailed);
+  const json files = lines.back()["summary"]["files"];
+  EXPECT_EQ(files[0]["complete"], true);
+  EXPECT_EQ(files[1]["complete"], false);
+  // The frame lies in the overlap of two blocks, and each of them gives up on it.
+  EXPECT_EQ(files[1]["failed_blocks"], 2);
+  EXPECT_EQ(files[1]["problem"], "2 unreadable block(s)");
+
+  // The text summary says the same to a person.
+  const auto text = RunPelorin({"rip", "--image", dir.File("unreadable.json"), "--out", dir.File("text")});
+  EXPECT_EQ(text.status, 5);
+  EXPECT_NE(text.out.find(" unreadable block(s)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("1 of 2 files complete"), std::string::npos);
+}
+
+TEST(CliRipProcessTest, AnInterruptCancelsTheRipAndLeavesAValidPartialFile) {
+  TempDir dir;
+  // A drive reading at twice single speed, so the rip is still going when the signal comes.
+  WriteText(dir.Path() / "slow.json", R"({"disc": {"tracks": [{"frames": 1800}, {"frames": 1800}], "seed": 5},
+                                          "profile": {"simulated_read_speed": 2}})");
+  const auto result = RunAndSignalAt(PelorinArgs({"rip", "--image", dir.File("slow.json"), "--out", dir.File("out"), "--events"}),
+                                     "\"event\":\"ExtractingFileStart\"", SIGINT);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "pelorin: interrupted: 2 of 2 files failed or are incomplete\n");
+  const auto lines = JsonLines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[lines.size() - 2], json({{"event", "ExtractionEnd"}}));
+  const json files = lines.back()["summary"]["files"];
+  EXPECT_EQ(files[0]["problem"], "Cancelled");
+  EXPECT_EQ(files[1]["problem"], "not reached");
+  // What was read before the cancel is a WAV file whose header tells its true length.
+  const std::int32_t frames = files[0]["frames"];
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, 1800);
+  EXPECT_EQ(Soxi("-s", dir.Path() / "out" / "track01.wav"), std::to_string(frames * 588) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "track02.wav"));
+}
+
+TEST(CliRipProcessTest, AFileThatCannotBeCreatedIsReportedAndTheOthersAreRipped) {
+  TempDir dir;
+  // A folder where the second file should go.
+  std::filesystem::create_directories(dir.Path() / "track02.wav");
+  const auto result = RunPelorin({"rip", "--virtual", "--tracks", "1-3", "--out", dir.Path().string(), "--json"});
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "pelorin: 1 of 3 files failed or are incomplete\n");
+  const json files = json::parse(result.out)["summary"]["files"];
+  EXPECT_EQ(files[0]["complete"], true);
+  EXPECT_EQ(files[1]["complete"], false);
+  EXPECT_EQ(files[1]["problem"], "FileCreateError");
+  EXPECT_EQ(files[2]["complete"], true);
+}
+
+TEST(CliRipProcessTest, ARangeRipsExactlyItsFrames) {
+  TempDir dir;
+  const auto result = RunPelorin({"rip", "--virtual", "--range", "3000:3300", "--out", dir.Path().string(), "--name", "cut%d", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto disc = emulator::DiscImage::Sample();
+  EXPECT_TRUE(WavAudio(dir.Path() / "cut1.wav") == DiscAudio(*disc, 3000, 3300));
+  const json file = json::parse(result.out)["summary"]["files"][0];
+  EXPECT_EQ(file["frames"], 300);
+  EXPECT_TRUE(file["accuraterip_v1"].is_null());
+}
+
+TEST(CliRipProcessTest, BadInputIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  WriteText(dir.Path() / "a-file", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  } const cases[] = {
+      {{"--tracks", "9"}, 2, "pelorin: --tracks: track 9 is not on the disc, which has tracks 1 to 5\n"},
+      {{"--range", "5"}, 2, "pelorin: --range '5': expected START:END"},
+      {{"--range", "15000:15226"}, 2, "pelorin: --range 15000:15226: the disc ends at frame 15225\n"},
+      {{"--name", "../escape%02d"}, 2, "pelorin: --name '../escape%02d': a name may not contain a path separator"},
+      {{"--name", "%s%d"}, 2, "pelorin: --name '%s%d': only %d"},
+      {{"--image", dir.File("absent.cue")}, 2, "pelorin: --image "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args{"rip", "--out", dir.File("never")};
+    if (c.args[0] != "--image") args.push_back("--virtual");
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto result = RunPelorin(args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never")));
+  }
+  // A folder that cannot be made.
+  const auto blocked = RunPelorin({"rip", "--virtual", "--out", dir.File("a-file/sub")});
+  EXPECT_EQ(blocked.status, 2);
+  EXPECT_EQ(blocked.err.rfind("pelorin: --out ", 0), 0u) << blocked.err;
+  // A missing encoder program.
+  const auto noFlac = RunPelorin({"rip", "--virtual", "--out", dir.File("never"), "--format", "flac"}, {"PATH=/nonexistent"});
+  EXPECT_EQ(noFlac.status, 1);
+  EXPECT_EQ(noFlac.err, "pelorin: --format needs the program 'flac', which is not on PATH (Debian package flac)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("never")));
+}
+
+}  // namespace
+}  // namespace pelorin::testing

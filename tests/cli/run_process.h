@@ -1,0 +1,30 @@
+// Runs a program as the tests' subject: an argument vector, an environment without the
+// developer's PELORIN_DRIVES, and its output captured whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelorin::testing {
+
+struct ProcessResult {
+  int status = -1;  // the exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// `environment` entries ("NAME=value") are added to the test's own environment.
+ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+
+// Runs the program until a line of its standard output contains `marker`, then sends it
+// `signal` and collects the rest.
+ProcessResult RunAndSignalAt(const std::vector<std::string>& args, const std::string& marker, int signal,
+                             const std::vector<std::string>& environment = {});
+
+// The pelorin binary of this build, given its arguments.
+std::vector<std::string> PelorinArgs(const std::vector<std::string>& args);
+
+// The pelorin binary of this build.
+ProcessResult RunPelorin(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+
+}  // namespace pelorin::testing
