@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the suites need, when any is missing.
+#   install-deps.sh            everything: the native suites, the tool's encoders, the Windows build and Wine
+#   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config python3
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libdiscid-dev nlohmann-json3-dev
-  sox
-  mingw-w64 mingw-w64-tools wine wine32:i386
-)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev flac lame)
+if [ "${1:-}" != "--native" ]; then
+  packages+=(
+    python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev sox
+    mingw-w64 mingw-w64-tools wine wine32:i386
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,6 +24,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 # The Windows suites run 32-bit programs under Wine, which needs the i386 architecture.
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+if [[ " ${missing[*]} " == *" wine32:i386 "* ]]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
