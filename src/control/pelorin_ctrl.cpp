@@ -101,32 +101,15 @@ std::string CPelorinCtrl::GetMediaCDDBID() {
 
 std::string CPelorinCtrl::GetMSFString(std::int32_t FrameValue) { return FormatMSF(FrameValue); }
 
-std::int16_t CPelorinCtrl::GetCurrentTrack() {
-  if (openDrive_ == nullptr) return 0;
-  std::int16_t track = 0;
-  std::int32_t position = 0;
-  eCDStatus status = statusAudioPlaying;
-  openDrive_->GetStatus(track, position, status);
-  return track;
+CPelorinCtrl::DriveStatus CPelorinCtrl::StatusOfOpenDrive() {
+  DriveStatus now;
+  if (openDrive_ != nullptr) openDrive_->GetStatus(now.track, now.position, now.status);
+  return now;
 }
 
-std::int32_t CPelorinCtrl::GetCurrentPositionFrames() {
-  if (openDrive_ == nullptr) return 0;
-  std::int16_t track = 0;
-  std::int32_t position = 0;
-  eCDStatus status = statusAudioPlaying;
-  openDrive_->GetStatus(track, position, status);
-  return position;
-}
-
-eCDStatus CPelorinCtrl::GetDriveStatus() {
-  if (openDrive_ == nullptr) return statusAudioPlaying;
-  std::int16_t track = 0;
-  std::int32_t position = 0;
-  eCDStatus status = statusAudioPlaying;
-  openDrive_->GetStatus(track, position, status);
-  return status;
-}
+std::int16_t CPelorinCtrl::GetCurrentTrack() { return StatusOfOpenDrive().track; }
+std::int32_t CPelorinCtrl::GetCurrentPositionFrames() { return StatusOfOpenDrive().position; }
+eCDStatus CPelorinCtrl::GetDriveStatus() { return StatusOfOpenDrive().status; }
 
 bool CPelorinCtrl::Eject() { return openDrive_ != nullptr && openDrive_->Eject(); }
 bool CPelorinCtrl::CloseDriveTray() { return openDrive_ != nullptr && openDrive_->Load(); }

@@ -104,6 +104,13 @@ class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::
   void OnDiscardedMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
  private:
+  // What one status query of the open drive finds; with no drive open, the no-drive answers.
+  struct DriveStatus {
+    std::int16_t track = 0;
+    std::int32_t position = 0;
+    eCDStatus status = statusAudioPlaying;
+  };
+  DriveStatus StatusOfOpenDrive();
   CDDrive* DriveAt(std::int16_t index) const;
   // The table of contents as the open drive reads it afresh for every query.
   const TableOfContents& FreshTableOfContents();
