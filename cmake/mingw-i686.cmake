@@ -13,4 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine prefers its own builtin of a system library to a file of the same name, even one loaded by
+# full path; the emulated ASPI library carries the name of the system one, so the native file wins.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDLLOVERRIDES=wnaspi32=n wine)

@@ -16,6 +16,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# One server and one set of Wine's system processes for the whole run, started here with their
+# output going nowhere: a test program that had to start them would hand them its output pipe,
+# and CTest would wait on every listing of a program's test cases until they exit.
+wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1
-wineserver -w
+# The Windows version that Wine reports to each test program is set by the suite itself, in
+# tests/windows/CMakeLists.txt.
 ctest --preset windows -j "$jobs"

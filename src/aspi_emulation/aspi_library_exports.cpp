@@ -6,6 +6,7 @@
 #include "aspi_emulation/aspi_emulation_setup.h"
 #include "aspi_emulation/default_setup.h"
 #include "aspi_emulation/emulated_aspi.h"
+#include "platform/dynamic_library.h"
 
 #if defined(_WIN32)
 #define PELORIN_ASPI_EXPORT extern "C" __declspec(dllexport)
@@ -15,11 +16,16 @@
 
 namespace {
 
-// One ASPI manager per process, as the system has; it lives until the library is unloaded and
-// starts out with the drive table's virtual drives.
+// One ASPI manager per process, as the system has, starting out with the drive table's virtual
+// drives. It and its completion thread live until the process ends, with the library kept
+// loaded under them: stopping the thread from the library's teardown would hang on Windows.
 pelorin::aspi_emulation::EmulatedAspi& Manager() {
-  static pelorin::aspi_emulation::EmulatedAspi manager(pelorin::aspi_emulation::SetupFromDriveTable());
-  return manager;
+  static pelorin::aspi_emulation::EmulatedAspi* const manager = [] {
+    static const char anchor = 0;
+    pelorin::platform::KeepLibraryLoadedUntilExit(&anchor);
+    return new pelorin::aspi_emulation::EmulatedAspi(pelorin::aspi_emulation::SetupFromDriveTable());
+  }();
+  return *manager;
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ class DynamicLibrary {
   void* handle_ = nullptr;
 };
 
+// Keeps the library that holds the given address (any of its code or data) loaded until the
+// process ends, whatever unloads follow. For a library that keeps a thread of its own: Windows
+// runs a library's teardown under the loader's lock, where no thread can finish exiting, so such
+// a library lets its thread live on instead of stopping it while it is being unloaded.
+void KeepLibraryLoadedUntilExit(const void* addressInLibrary);
+
 // Where the system keeps its own libraries (the system directory on Windows).
 std::string SystemLibraryDirectory();
 // The folder of the running program.

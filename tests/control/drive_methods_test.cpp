@@ -105,7 +105,8 @@ TEST(DriveMethods, LoggingReachesTheOpenDriveAndDrivesOpenedLater) {
   };
   EXPECT_EQ(blocks("ReadTableOfContents Failed.  - D: "), 1u) << text;
   EXPECT_EQ(blocks("ReadTableOfContents Failed.  - F: "), 1u) << text;
-  EXPECT_NE(text.find("Sense Data: \n 0x70 0x0 0x2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sense Data: "), std::string::npos) << text;
+  EXPECT_NE(text.find(" 0x70 0x0 0x2 0x0"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ TEST_F(ControllerTest, SecondInitializeKeepsTheFirstList) {
   EXPECT_EQ(controller.GetDrive(0), first);
 }
 
+#ifndef _WIN32
+// On Windows the platform's class chooses the transport; the setting is the native build's.
 struct UnusableCase {
   std::string name;
   std::string transport;
@@ -162,6 +164,7 @@ TEST_F(ControllerTest, AspiSettingReachesTheDrivesThroughTheAspiLibrary) {
   EXPECT_EQ(controller.GetDrive(0)->GetVendor(), "PELORIN ");
   EXPECT_FALSE(EmulatedAspiLibrary::Instance().ExecuteRequests().empty());
 }
+#endif
 
 }  // namespace
 }  // namespace pelorin::testing

@@ -1,6 +1,9 @@
 // Description files: the documented example, and the errors a hand-written file can make.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "emulator/description_file.h"
 #include "emulator/virtual_drive.h"
 #include "scsi_exchange.h"
@@ -76,8 +79,10 @@ TEST_P(EmulatorBrokenDescription, SaysWhereAndWhy) {
   std::string error;
   EXPECT_FALSE(LoadDescriptionFile(path, error));
   std::string expected = path + ": " + GetParam().error;
-  if (const auto at = expected.find("{folder}"); at != std::string::npos) {
-    expected.replace(at, 8, folder.Path().string());
+  // The folder in the platform's own spelling, its separator included.
+  const std::string_view placeholder = "{folder}/";
+  if (const auto at = expected.find(placeholder); at != std::string::npos) {
+    expected.replace(at, placeholder.size(), (folder.Path() / "").string());
   }
   EXPECT_EQ(error, expected);
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "emulated_aspi_path.h"
+#include "support/scoped_env.h"
 #include "transport/aspi_library_location.h"
 #include "transport/aspi_transport.h"
 #include "transport/log_writer.h"
@@ -15,8 +17,8 @@ namespace pelorin {
 namespace {
 
 TEST(EmulatedAspiDefaultLayout, OffersTheVirtualDrivesOfTheDriveTable) {
-  ::setenv("PELORIN_DRIVES", "D=/dev/pelorin-no-such-device,V=virtual:sample", 1);
-  ::setenv(kAspiLibrarySetting, PELORIN_ASPI_LIBRARY_PATH, 1);
+  const testing::ScopedEnv drives("PELORIN_DRIVES", "D=/dev/pelorin-no-such-device,V=virtual:sample");
+  const testing::ScopedEnv library(kAspiLibrarySetting, testing::EmulatedAspiLibraryPath());
   LogWriter log;
   AspiTransport transport;
   ASSERT_TRUE(transport.InitializeBus(&log));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scripted_device.h"
+#include "support/scoped_env.h"
 #include "transport/aspi_library_location.h"
 #include "transport/aspi_transport.h"
 #include "transport_rig.h"
@@ -55,7 +56,6 @@ TEST(AspiWait, IsTheTimeOutInMillisecondsAndNeverWraps) {
 class AspiTransportTest : public ::testing::Test {
  protected:
   void SetUp() override { library_.SetupOne(device_, Completion::Later); }
-  void TearDown() override { ::setenv(kAspiLibrarySetting, EmulatedAspiLibrary::Path(), 1); }
 
   EmulatedAspiLibrary& library_ = EmulatedAspiLibrary::Instance();
   std::shared_ptr<ScriptedDevice> device_ = std::make_shared<ScriptedDevice>();
@@ -72,7 +72,7 @@ TEST_F(AspiTransportTest, LoadsTheLibraryAndSaysSo) {
 TEST_F(AspiTransportTest, RefusesALibraryThatIsNotNamedByAFullPath) {
   const std::string missing = std::string(EmulatedAspiLibrary::Path()) + ".missing";
   for (const char* setting : {"libpelorin_aspi.so", "./libpelorin_aspi.so", missing.c_str()}) {
-    ::setenv(kAspiLibrarySetting, setting, 1);
+    const ScopedEnv replaced(kAspiLibrarySetting, std::string(setting));
     TemporaryLog log;
     AspiTransport transport;
     EXPECT_FALSE(transport.InitializeBus(&log.Writer())) << setting;

@@ -6,6 +6,7 @@
 
 #include "platform/drive_table.h"
 #include "scripted_device.h"
+#include "support/scoped_env.h"
 #include "transport/native_transport.h"
 #include "transport/pass_through_transport.h"
 #include "transport_rig.h"
@@ -36,7 +37,7 @@ TEST(NativeTransport, EitherChoiceReachesTheDrive) {
   platform::DriveTable::AttachVirtualDevice(kRigLetter, device);
   EmulatedAspiLibrary::Instance().SetupOne(device, aspi_emulation::Completion::Later);
   for (const char* setting : {"passthrough", "aspi"}) {
-    ::setenv(kTransportSetting, setting, 1);
+    const ScopedEnv chosen(kTransportSetting, std::string(setting));
     auto transport = CreateNativeTransport(NativeTransportKind());
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(dynamic_cast<PassThroughTransport*>(transport.get()) != nullptr, setting[0] == 'p');
@@ -47,7 +48,6 @@ TEST(NativeTransport, EitherChoiceReachesTheDrive) {
     const std::uint8_t cdb[6] = {0x00};
     EXPECT_TRUE(transport->ExecuteCommand(cdb, &drive, 6, nullptr, 0, 0, nullptr, 30));
   }
-  ::unsetenv(kTransportSetting);
   EXPECT_EQ(device->Commands().size(), 2u);
   platform::DriveTable::Reset();
 }

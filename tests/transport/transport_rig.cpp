@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "emulated_aspi_path.h"
 #include "platform/drive_table.h"
 #include "transport/aspi_library_location.h"
 #include "transport/pass_through_transport.h"
@@ -20,10 +21,9 @@ EmulatedAspiLibrary& EmulatedAspiLibrary::Instance() {
   return library;
 }
 
-const char* EmulatedAspiLibrary::Path() { return PELORIN_ASPI_LIBRARY_PATH; }
+std::string EmulatedAspiLibrary::Path() { return EmulatedAspiLibraryPath(); }
 
-EmulatedAspiLibrary::EmulatedAspiLibrary() {
-  ::setenv(kAspiLibrarySetting, Path(), 1);
+EmulatedAspiLibrary::EmulatedAspiLibrary() : setting_(kAspiLibrarySetting, Path()) {
   if (library_.Load(Path())) {
     setup_ = reinterpret_cast<aspi_emulation::SetupEntry>(library_.Symbol(aspi_emulation::kSetupName));
     requests_ = reinterpret_cast<aspi_emulation::RequestsEntry>(library_.Symbol(aspi_emulation::kRequestsName));

@@ -9,6 +9,7 @@
 
 #include "aspi_emulation/aspi_emulation_setup.h"
 #include "platform/dynamic_library.h"
+#include "support/scoped_env.h"
 #include "transport/aspi_transport.h"
 #include "transport/device_address.h"
 #include "transport/log_writer.h"
@@ -22,7 +23,7 @@ inline constexpr char kRigLetter = 'V';
 class EmulatedAspiLibrary {
  public:
   static EmulatedAspiLibrary& Instance();
-  static const char* Path();
+  static std::string Path();
 
   void Setup(const aspi_emulation::Setup& setup);
   // A single device at the given address carrying the rig's letter.
@@ -34,6 +35,7 @@ class EmulatedAspiLibrary {
 
  private:
   EmulatedAspiLibrary();
+  ScopedEnv setting_;
   platform::DynamicLibrary library_;
   aspi_emulation::SetupEntry setup_ = nullptr;
   aspi_emulation::RequestsEntry requests_ = nullptr;

@@ -25,6 +25,13 @@ void DynamicLibrary::Unload() {
   handle_ = nullptr;
 }
 
+void KeepLibraryLoadedUntilExit(const void* addressInLibrary) {
+  Dl_info info{};
+  if (::dladdr(addressInLibrary, &info) == 0 || info.dli_fname == nullptr) return;
+  // The handle is never closed: marking the library as never to be deleted is the point.
+  (void)::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 std::string SystemLibraryDirectory() { return "/usr/lib"; }
 
 std::string HostProgramDirectory() {

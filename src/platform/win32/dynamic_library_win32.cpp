@@ -42,6 +42,12 @@ void DynamicLibrary::Unload() {
   handle_ = nullptr;
 }
 
+void KeepLibraryLoadedUntilExit(const void* addressInLibrary) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     static_cast<LPCSTR>(addressInLibrary), &module);
+}
+
 std::string SystemLibraryDirectory() {
   char path[MAX_PATH];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
