@@ -21,6 +21,9 @@ trap cleanup EXIT
 # and CTest would wait on every listing of a program's test cases until they exit.
 wineserver -p >/dev/null 2>&1
 wineboot -i >/dev/null 2>&1
+# Windows need a graphics driver even where nobody looks at them (the About box, in-place
+# activation); Wine's desktop picks it when it starts, so it is set before any test runs.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # The Windows version that Wine reports to each test program is set by the suite itself, in
 # tests/windows/CMakeLists.txt.
 ctest --preset windows -j "$jobs"

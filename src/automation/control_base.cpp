@@ -86,13 +86,15 @@ void ControlBase::RecreateControlWindow() {
 void ControlBase::DestroyControlWindow() { window_.reset(); }
 
 void ControlBase::CreateControlWindow() {
+  const PixelSize pixels = PixelsFromExtent(extent_);
   window_ = std::make_unique<platform::MessageWindow>(
       [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
         return WindowProc(message, wParam, lParam);
       },
       [this](std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
         OnDiscardedMessage(message, wParam, lParam);
-      });
+      },
+      platform::WindowSize{pixels.width, pixels.height});
 }
 
 bool ControlBase::OnSetExtent(const Extent&) { return true; }

@@ -42,6 +42,9 @@ class ControlBase : public Dispatchable {
   void ActivateInPlace();
   void DeactivateInPlace();
   bool IsInPlaceActive() const { return inPlaceActive_; }
+  // The system's handle of the control's window (an HWND on Windows), 0 while it has none: the
+  // container's side of the Windows build places the window in the container's own.
+  std::uintptr_t WindowHandle() const { return window_ ? window_->NativeHandle() : 0; }
 
   // Persistence. The entries begin with "_Version", "_ExtentX", "_ExtentY" and "_StockProps"
   // (the framework has no stock properties and always stores 0); the control's own follow, from

@@ -8,6 +8,13 @@
 
 namespace pelorin::platform {
 
+// A window's size in screen pixels. A control's window has its control's size, so that a container
+// that takes the window into its own shows it at the right size.
+struct WindowSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
 // Message numbers are the window's own, 1024 (WM_USER) and above; lower numbers belong to the system.
 class MessageWindow {
  public:
@@ -16,8 +23,10 @@ class MessageWindow {
   // so that whatever their lParam owns can be freed.
   using DiscardHandler = std::function<void(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)>;
 
-  // The window belongs to the calling thread: its handler runs only there.
-  explicit MessageWindow(Handler handler, DiscardHandler discard = {});
+  // The window belongs to the calling thread: its handler runs only there. On Windows it is a
+  // hidden child window of the given size under a parking window that the thread keeps while it
+  // has such windows; a container may take it into a window of its own.
+  explicit MessageWindow(Handler handler, DiscardHandler discard = {}, WindowSize size = {});
   ~MessageWindow();
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;

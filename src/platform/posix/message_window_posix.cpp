@@ -46,7 +46,7 @@ struct MessageWindow::Impl {
   std::thread::id owner;
 };
 
-MessageWindow::MessageWindow(Handler handler, DiscardHandler discard) : impl_(std::make_unique<Impl>()) {
+MessageWindow::MessageWindow(Handler handler, DiscardHandler discard, WindowSize) : impl_(std::make_unique<Impl>()) {
   impl_->handler = std::move(handler);
   impl_->discard = std::move(discard);
   impl_->queue = CurrentThreadQueue();
