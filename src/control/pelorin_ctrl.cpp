@@ -30,6 +30,8 @@ CPelorinCtrl::~CPelorinCtrl() {
 void CPelorinCtrl::OnSetClientSite() {
   // Notifications are messages to the window, so a running host (or one that will not say
   // whether it runs) gets one at once; in design mode only in-place activation makes one.
+  // A host that takes its site back is letting go of the control, not giving it a new home.
+  if (GetClientSite() == nullptr) return;
   bool userMode = false;
   if (!AmbientUserMode(userMode) || userMode) RecreateControlWindow();
 }

@@ -2,10 +2,13 @@
 // by ProgID, and the About box through the host.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "automation/create_object.h"
 #include "control/pelorin_ids.h"
 #include "control/pelorin_module.h"
 #include "control_rig.h"
+#include "platform/drive_table.h"
 
 namespace pelorin {
 namespace {
@@ -70,6 +73,40 @@ TEST(Module, AboutBoxFallsBackToTheControlsOwnPresenterWhenTheSiteOffersNone) {
   unsited.SetAboutPresenter(&own);
   unsited.AboutBox();
   EXPECT_EQ(own.shown, 1);
+}
+
+class SiteAnswering : public automation::ClientSite {
+ public:
+  explicit SiteAnswering(std::optional<bool> userMode) : userMode_(userMode) {}
+  bool GetAmbientUserMode(bool& userMode) override {
+    if (userMode_) userMode = *userMode_;
+    return userMode_.has_value();
+  }
+
+ private:
+  std::optional<bool> userMode_;
+};
+
+class WindowedControl : public CPelorinCtrl {
+ public:
+  using CPelorinCtrl::ControlWindow;
+};
+
+TEST(Module, TheWindowComesWithASiteInRunModeOrOneThatDoesNotSay) {
+  platform::DriveTable::Set({});
+  WindowedControl control;
+  EXPECT_EQ(control.ControlWindow(), nullptr) << "no site, no window";
+  control.SetClientSite(std::make_shared<SiteAnswering>(false));
+  EXPECT_EQ(control.ControlWindow(), nullptr) << "design mode";
+  control.SetClientSite(std::make_shared<SiteAnswering>(std::nullopt));
+  const auto* unanswered = control.ControlWindow();
+  EXPECT_NE(unanswered, nullptr);
+  control.SetClientSite(std::make_shared<SiteAnswering>(true));
+  const auto* running = control.ControlWindow();
+  EXPECT_NE(running, nullptr);
+  control.SetClientSite(nullptr);
+  EXPECT_EQ(control.ControlWindow(), running) << "taking the site back leaves the window alone";
+  platform::DriveTable::Reset();
 }
 
 }  // namespace
