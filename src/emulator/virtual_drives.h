@@ -9,7 +9,7 @@
 
 namespace pelorin::emulator {
 
-// Null with a reason when the spec names nothing usable.
+// Null with a reason when the text after "virtual:" names nothing usable.
 std::shared_ptr<VirtualDrive> MakeVirtualDrive(const std::string& spec, std::string& error);
 
 // Lets the drive table build virtual drives with MakeVirtualDrive.
