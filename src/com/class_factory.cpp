@@ -23,26 +23,10 @@ void InstallVirtualDrivesOnce() {
   (void)installed;
 }
 
-class ControlClassFactory final : public IClassFactory {
+class ControlClassFactory final
+    : public SingleInterfaceObject<ControlClassFactory, IClassFactory, IID_IClassFactory> {
  public:
   explicit ControlClassFactory(automation::ClassFactoryPtr factory) : factory_(std::move(factory)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Add(); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG count = refs_.Drop();
-    if (count == 0) delete this;
-    return count;
-  }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
@@ -64,9 +48,10 @@ class ControlClassFactory final : public IClassFactory {
   }
 
  private:
+  // Only the last Release deletes it.
+  friend SingleInterfaceObject;
   ~ControlClassFactory() = default;
 
-  RefCount refs_;
   automation::ClassFactoryPtr factory_;
 };
 

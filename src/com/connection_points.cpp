@@ -11,26 +11,10 @@
 namespace pelorin::com {
 namespace {
 
-class EventConnectionPoint final : public IConnectionPoint {
+class EventConnectionPoint final
+    : public SingleInterfaceObject<EventConnectionPoint, IConnectionPoint, IID_IConnectionPoint> {
  public:
   explicit EventConnectionPoint(ComControl& control) : control_(&control), container_(&control) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Add(); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG count = refs_.Drop();
-    if (count == 0) delete this;
-    return count;
-  }
 
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     if (iid == nullptr) return E_POINTER;
@@ -67,35 +51,20 @@ class EventConnectionPoint final : public IConnectionPoint {
   }
 
  private:
+  // Only the last Release deletes it.
+  friend SingleInterfaceObject;
   ~EventConnectionPoint() = default;
 
-  RefCount refs_;
   ComControl* control_;
   // Keeps the control alive for as long as the point is held.
   ComPtr<IConnectionPointContainer> container_;
 };
 
-class ConnectionPointEnumerator final : public IEnumConnectionPoints {
+class ConnectionPointEnumerator final
+    : public SingleInterfaceObject<ConnectionPointEnumerator, IEnumConnectionPoints, IID_IEnumConnectionPoints> {
  public:
   ConnectionPointEnumerator(ComPtr<IConnectionPoint> point, ULONG position)
       : point_(std::move(point)), position_(position) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IEnumConnectionPoints) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IEnumConnectionPoints*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.Add(); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG count = refs_.Drop();
-    if (count == 0) delete this;
-    return count;
-  }
 
   HRESULT STDMETHODCALLTYPE Next(ULONG wanted, IConnectionPoint** points, ULONG* fetched) override {
     if (points == nullptr || (wanted > 1 && fetched == nullptr)) return E_POINTER;
@@ -124,9 +93,10 @@ class ConnectionPointEnumerator final : public IEnumConnectionPoints {
   }
 
  private:
+  // Only the last Release deletes it.
+  friend SingleInterfaceObject;
   ~ConnectionPointEnumerator() = default;
 
-  RefCount refs_;
   ComPtr<IConnectionPoint> point_;
   ULONG position_;
 };
