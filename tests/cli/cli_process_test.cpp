@@ -5,7 +5,7 @@
 
 #include "disc_fixtures.h"
 #include "run_process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace pelorin::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/child_process.h"
 #include "cli/wav_reader.h"
 #include "engine/extraction_types.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace pelorin::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "disc_fixtures.h"
 #include "emulator/disc_image.h"
 #include "run_process.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace pelorin::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

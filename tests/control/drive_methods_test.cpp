@@ -3,6 +3,7 @@
 
 #include "control_rig.h"
 #include "drive/cd_types.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace pelorin {
@@ -97,7 +98,8 @@ TEST(DriveMethods, LoggingReachesTheOpenDriveAndDrivesOpenedLater) {
   EXPECT_FALSE(control.ReadTOC());  // logging off: nothing
 
   ASSERT_TRUE(control.SetLogging(second, true));  // closes and completes the first file
-  const std::string text = testing::ReadWholeFile(first);
+  const auto bytes = testing::ReadWholeFile(first);
+  const std::string text(bytes.begin(), bytes.end());
   const auto blocks = [&text](const std::string& what) {
     std::size_t count = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;

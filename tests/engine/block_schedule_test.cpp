@@ -8,7 +8,7 @@
 #include "engine/extraction_types.h"
 #include "engine/wav_file_sink.h"
 #include "engine_rig.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "wav_oracle.h"
 
 namespace pelorin {

@@ -10,7 +10,7 @@
 #include "engine/wav_file_sink.h"
 #include "engine_rig.h"
 #include "fault_plans.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "wav_oracle.h"
 
 namespace pelorin {

@@ -9,7 +9,7 @@
 
 #include "engine/wav_header.h"
 #include "file_size_limit.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "wav_oracle.h"
 
 

@@ -38,11 +38,6 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::optional<ParsedWav> ParseWav(const std::string& path) {
   const auto bytes = ReadWholeFile(path);
   if (bytes.size() < 44) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
+
 namespace pelorin::testing {
 
 struct ParsedWav {
@@ -16,7 +18,6 @@ struct ParsedWav {
   std::vector<std::uint8_t> data;    // dataSize bytes from offset 44
 };
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 // Null unless the file holds at least a 44-byte header and the data it announces.
 std::optional<ParsedWav> ParseWav(const std::string& path);
 

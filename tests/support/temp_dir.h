@@ -2,10 +2,8 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,12 +11,15 @@ namespace pelorin::testing {
 
 class TempDir {
  public:
+  // A name no other test process holds: the folder must be created here, not found.
   TempDir() {
     static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("pelorin-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
+    std::random_device seed;
+    for (;;) {
+      path_ = std::filesystem::temp_directory_path() /
+              ("pelorin-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+      if (std::filesystem::create_directory(path_)) return;
+    }
   }
   ~TempDir() {
     std::error_code ignored;
@@ -33,10 +34,5 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace pelorin::testing

@@ -15,6 +15,7 @@
 #include "platform/sync.h"
 #include "reported_system.h"
 #include "support/scoped_env.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {
@@ -80,7 +81,7 @@ TEST(ControlStack, ReachesTheVirtualDriveThroughTheTransportOfTheReportedSystem)
   EXPECT_EQ(events->lines, (std::vector<std::string>{"start", "file 100 400 9", "file end", "end"}));
   for (const auto thread : events->threads) EXPECT_EQ(thread, platform::CurrentThreadId());
 
-  const std::string wav = ReadWholeFile(file);
+  const std::vector<std::uint8_t> wav = ReadWholeFile(file);
   const std::size_t audioBytes = (kEndFrame - kFirstFrame) * kFrameBytes;
   ASSERT_EQ(wav.size(), 44 + audioBytes);
   std::vector<std::uint8_t> disc(audioBytes);
