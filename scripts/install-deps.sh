@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the suites need, when any is missing.
-#   install-deps.sh            everything: the native suites, the tool's encoders, the Windows build and Wine
+#   install-deps.sh            everything: the native suites, the tool's encoders, the Windows build and Wine,
+#                              and clang with libFuzzer for the fuzz targets
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
@@ -8,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev flac lame)
 if [ "${1:-}" != "--native" ]; then
   packages+=(
     python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev sox
-    mingw-w64 mingw-w64-tools wine wine32:i386
+    mingw-w64 mingw-w64-tools wine wine32:i386 clang libclang-rt-14-dev
   )
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelorin and runs every test suite: natively under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the 32-bit Windows build under Wine.
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, a short run of every fuzz target, then the
+# 32-bit Windows build under Wine.
 # Installs missing packages first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ for preset in asan tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+scripts/fuzz.sh 30 || status=1
 echo "== windows (wine) =="
 scripts/wine-tests.sh || status=1
 exit $status

@@ -57,7 +57,7 @@ ExitStatus RunDrives(const CommandLine& line) {
     drives.push_back(std::move(drive));
   }
   WriteOut(line.json ? DrivesJson(drives) + "\n" : DrivesText(drives));
-  return drives.empty() ? Fail(ExitStatus::NoDrive, "no CD drive found") : ExitStatus::Success;
+  return drives.empty() ? Fail(ExitStatus::NoDrive, NoDriveFound()) : ExitStatus::Success;
 }
 
 ExitStatus RunToc(const CommandLine& line) {

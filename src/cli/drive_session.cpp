@@ -18,7 +18,8 @@ bool InstallRunDrive(const DriveChoice& choice, std::string& error) {
   if (choice.image) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*choice.image, ec)) {
-      error = "--image " + *choice.image + ": no such file";
+      error = "--image " + *choice.image +
+              (std::filesystem::exists(*choice.image, ec) ? ": not a regular file" : ": no such file");
       return false;
     }
     spec = *choice.image;
@@ -67,8 +68,7 @@ SessionResult OpenSession(const CommandLine& line, bool openDrive) {
   if (!openDrive) return SessionResult{std::move(session)};
 
   const std::int16_t count = control.GetNumberOfCDDrives();
-  const std::string why = platform::DriveTable::LastError();
-  if (count == 0) return fail(ExitStatus::NoDrive, "no CD drive found" + (why.empty() ? "" : " (" + why + ")"));
+  if (count == 0) return fail(ExitStatus::NoDrive, NoDriveFound());
   std::int16_t index = 0;
   if (choice.letter) {
     index = -1;
@@ -82,6 +82,11 @@ SessionResult OpenSession(const CommandLine& line, bool openDrive) {
   if (!control.OpenDrive(index)) return fail(ExitStatus::NoDrive, "the drive could not be opened");
   session.letter = control.GetDriveLetter(index).front();
   return SessionResult{std::move(session)};
+}
+
+std::string NoDriveFound() {
+  const std::string why = platform::DriveTable::LastError();
+  return "no CD drive found" + (why.empty() ? "" : " (" + why + ")");
 }
 
 std::optional<DiscLayout> ReadDisc(DriveSession& session) {

@@ -28,6 +28,10 @@ struct SessionResult {
 };
 SessionResult OpenSession(const CommandLine& line, bool openDrive);
 
+// "no CD drive found", with the drive table's reason when it has one (a broken PELORIN_DRIVES
+// target names itself there).
+std::string NoDriveFound();
+
 // The open drive's table of contents; nothing (and the reason written) when it holds no disc.
 std::optional<DiscLayout> ReadDisc(DriveSession& session);
 

@@ -33,6 +33,14 @@ std::string Base64(const Sha1::Digest& digest) {
   return out;
 }
 
+// An address whose offset no disc can have gives no identifier rather than a wrapped one.
+bool ToOffset(std::int64_t frame, std::int32_t& offset) {
+  const std::int64_t value = frame + kProgramAreaOffset;
+  if (value < 0 || value > INT32_MAX) return false;
+  offset = static_cast<std::int32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 std::optional<MusicBrainzToc> MusicBrainzTocOf(const DiscLayout& disc) {
@@ -41,20 +49,23 @@ std::optional<MusicBrainzToc> MusicBrainzTocOf(const DiscLayout& disc) {
   MusicBrainzToc toc;
   toc.firstTrack = disc.tracks.front().number;
   toc.lastTrack = last;
-  std::int32_t leadOut = disc.leadOut;
-  std::int32_t lastAudioStart = 0;
+  // Wide arithmetic: the addresses are the drive's, and a garbled table may hold any 32-bit value.
+  std::int64_t leadOut = disc.leadOut;
+  std::int64_t lastAudioStart = 0;
   for (const auto& track : disc.tracks) {
     if (track.number > last) {
       // An image of one session may put its data track right after the audio, without the
       // gap; the audio then ends where the data begins.
-      const std::int32_t sessionEnd = track.start - kSessionGapFrames;
+      const std::int64_t sessionEnd = std::int64_t{track.start} - kSessionGapFrames;
       leadOut = sessionEnd > lastAudioStart ? sessionEnd : track.start;
       break;
     }
     lastAudioStart = track.start;
-    if (track.number >= 1 && track.number <= 99) toc.offsets[track.number] = track.start + kProgramAreaOffset;
+    if (track.number >= 1 && track.number <= 99) {
+      if (!ToOffset(track.start, toc.offsets[track.number])) return std::nullopt;
+    }
   }
-  toc.offsets[0] = leadOut + kProgramAreaOffset;
+  if (!ToOffset(leadOut, toc.offsets[0])) return std::nullopt;
   return toc;
 }
 

@@ -30,7 +30,7 @@ struct MusicBrainzToc {
   std::array<std::int32_t, 100> offsets{};  // [0] the lead-out, [n] track n
 };
 
-// Nothing for a disc without audio.
+// Nothing for a disc without audio, or for a table whose addresses no disc can have.
 std::optional<MusicBrainzToc> MusicBrainzTocOf(const DiscLayout& disc);
 std::string MusicBrainzDiscId(const MusicBrainzToc& toc);
 

@@ -11,7 +11,20 @@ void WriteOut(std::string_view text) {
 }
 
 ExitStatus Fail(ExitStatus status, std::string_view message) {
-  const std::string line = "pelorin: " + std::string(message) + "\n";
+  // Messages quote what the user gave, and a file name may hold any byte but '/': control
+  // characters are shown escaped, so that a failure stays one line and cannot drive a terminal.
+  std::string line = "pelorin: ";
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   return status;

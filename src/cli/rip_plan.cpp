@@ -1,6 +1,21 @@
 #include "cli/rip_plan.h"
 
+#include <cstdint>
+
+#include "engine/extraction_types.h"
+#include "engine/wav_header.h"
+
 namespace pelorin::cli {
+namespace {
+
+// The encoders are handed a WAV header too, so every format stops where a WAV file must.
+constexpr std::int64_t kMaxFileFrames = kMaxWavDataBytes / kFrameBytes;
+
+std::string TooLong(std::int64_t frames) {
+  return std::to_string(frames) + " frames, more than the " + std::to_string(kMaxFileFrames) + " a WAV file can hold";
+}
+
+}  // namespace
 
 std::string_view FileExtension(AudioFormat format) {
   switch (format) {
@@ -30,6 +45,11 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
       return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
                           ": the disc ends at frame " + std::to_string(disc.leadOut));
     }
+    const std::int64_t frames = std::int64_t{request.range->end} - request.range->start;
+    if (frames > kMaxFileFrames) {
+      return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
+                          ": " + TooLong(frames));
+    }
     add({.number = 1, .start = request.range->start, .end = request.range->end});
   } else {
     std::vector<int> numbers = request.tracks;
@@ -51,6 +71,14 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
       if (track->length <= 0) {
         return Result::Fail("--tracks: track " + std::to_string(number) + " has no frames (the drive reports a length of " +
                             std::to_string(track->length) + ")");
+      }
+      if (track->length > kMaxFileFrames) {
+        return Result::Fail("--tracks: track " + std::to_string(number) + " has " + TooLong(track->length));
+      }
+      // Wide arithmetic: the table is the drive's, and a garbled one may hold any address.
+      if (std::int64_t{track->start} + track->length > disc.leadOut) {
+        return Result::Fail("--tracks: track " + std::to_string(number) + " runs past the lead-out at frame " +
+                            std::to_string(disc.leadOut));
       }
       add({.number = number,
            .start = track->start,

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "emulator/bin_file.h"
+#include "emulator/small_text_file.h"
 
 namespace pelorin::emulator {
 namespace {
@@ -91,15 +91,11 @@ class CueParser {
   }
 
   bool ReadSheet(std::string& text) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-      error_ = path_ + ": cannot open the sheet";
-      return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.size() > kMaxSheetBytes) {
-      error_ = path_ + ": the sheet is larger than 1 MiB";
-      return false;
+    switch (ReadSmallTextFile(path_, kMaxSheetBytes, text)) {
+      case TextFileRead::Read: break;
+      case TextFileRead::CannotOpen: error_ = path_ + ": cannot open the sheet"; return false;
+      case TextFileRead::NotRegularFile: error_ = path_ + ": the sheet is not a regular file"; return false;
+      case TextFileRead::TooLarge: error_ = path_ + ": the sheet is larger than 1 MiB"; return false;
     }
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     return true;
@@ -282,6 +278,12 @@ class CueParser {
   // Lays the tracks out: each file's frames follow the previous file's, PREGAP and POSTGAP add
   // silence, and the first track of a file owns the file from its first frame.
   bool Resolve() {
+    // Every frame of every file is laid out once, with the gaps between: that total must stay
+    // an address, however large the files.
+    std::int64_t total = 0;
+    for (const auto& file : files_) total += file.frames;
+    for (const auto& cue : cueTracks_) total += std::int64_t{cue.pregap} + cue.postgap;
+    if (total > kLastLeadOut) return Fail(lines_, "the disc would end past frame " + std::to_string(kLastLeadOut));
     std::int32_t lba = 0;
     for (std::size_t i = 0; i < cueTracks_.size(); ++i) {
       const CueTrack& cue = cueTracks_[i];

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "emulator/profile_names.h"
+#include "emulator/small_text_file.h"
 
 namespace pelorin::emulator {
 namespace {
@@ -42,16 +41,20 @@ class DescriptionReader {
   }
 
   bool Parse(Json& document) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return Fail("", "cannot open the file");
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (text.size() > kMaxFileBytes) return Fail("", "the file is larger than 1 MiB");
+    std::string text;
+    switch (ReadSmallTextFile(path_, kMaxFileBytes, text)) {
+      case TextFileRead::Read: break;
+      case TextFileRead::CannotOpen: return Fail("", "cannot open the file");
+      case TextFileRead::NotRegularFile: return Fail("", "not a regular file");
+      case TextFileRead::TooLarge: return Fail("", "the file is larger than 1 MiB");
+    }
     try {
       document = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+      // Not only syntax: a number too large for a double (1e400) is refused with another error.
       const std::string what = e.what();
-      const auto colon = what.find("parse error");
-      return Fail("", "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon)));
+      const auto tag = what.find("] ");
+      return Fail("", "not valid JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
     }
     return true;
   }
@@ -81,11 +84,14 @@ class DescriptionReader {
     if (!object.contains(key)) return true;
     const Json& value = object[std::string(key)];
     if (!value.is_number_integer()) return Fail(at, "expected a whole number");
-    const auto number = value.get<std::int64_t>();
-    if (number < min || number > max) {
+    // A whole number above the signed range would come back wrapped round (2^64 - 4 as -4).
+    const bool outOfRange = value.is_number_unsigned()
+                                ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                                : value.get<std::int64_t>() < min || value.get<std::int64_t>() > max;
+    if (outOfRange) {
       return Fail(at, "must be from " + std::to_string(min) + " to " + std::to_string(max));
     }
-    out = static_cast<Number>(number);
+    out = static_cast<Number>(value.get<std::int64_t>());
     return true;
   }
 

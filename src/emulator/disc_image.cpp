@@ -1,6 +1,7 @@
 #include "emulator/disc_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "emulator/bin_file.h"
@@ -23,6 +24,7 @@ bool Fail(std::string* error, const std::string& reason) {
 bool ValidLayout(const SyntheticLayout& layout, std::string* error) {
   if (layout.tracks.empty() || layout.tracks.size() > 99) return Fail(error, "a disc holds 1 to 99 tracks");
   int session = 1;
+  std::int64_t leadOut = 0;
   for (const auto& track : layout.tracks) {
     if (track.frames <= 0) return Fail(error, "every track needs at least one frame");
     if (track.pregapFrames < 0) return Fail(error, "a pregap cannot be negative");
@@ -30,7 +32,12 @@ bool ValidLayout(const SyntheticLayout& layout, std::string* error) {
     if (track.session != session && (first || track.session != session + 1)) {
       return Fail(error, "sessions start at 1 and go up one at a time");
     }
+    if (track.session != session) leadOut += kSessionGapFrames;
     session = track.session;
+    leadOut += std::int64_t{track.pregapFrames} + track.frames;
+    if (leadOut > kLastLeadOut) {
+      return Fail(error, "the disc would end past frame " + std::to_string(kLastLeadOut));
+    }
   }
   return true;
 }

@@ -21,6 +21,9 @@ bool WavFileSink::CreateFile(const std::string& fileName) {
   // A stream left open by a caller that skipped CloseFile would otherwise leak its handle.
   CloseStream();
   dataBytes_ = 0;
+  // The system would stop reading the name at a NUL and replace the file the name begins
+  // with, perhaps one an earlier entry finished, while the host believes it named another.
+  if (fileName.find('\0') != std::string::npos) return false;
   file_ = std::fopen(fileName.c_str(), "wb");
   if (file_ == nullptr) return false;
   WriteHeader();
@@ -31,6 +34,9 @@ bool WavFileSink::WriteData(const std::uint8_t* data, std::int32_t count) {
   platform::LockGuard hold(lock_);
   if (file_ == nullptr || count < 0 || (data == nullptr && count > 0)) return false;
   if (count == 0) return true;
+  // No disc comes near the limit, but a range past the lead-out read with failures ignored
+  // can: a header that wrapped round would make the file a few bytes long to every reader.
+  if (static_cast<std::uint32_t>(count) > kMaxWavDataBytes - dataBytes_) return false;
   const auto length = static_cast<std::size_t>(count);
   // Flushing here makes a full disk show on this block instead of vanishing inside the
   // stream's buffer, which the header at close would then count as written.

@@ -8,8 +8,11 @@ namespace pelorin {
 
 inline constexpr std::size_t kWavHeaderBytes = 44;
 
-// Numbers little-endian whatever the host's byte order. A data size beyond 4 GiB - 36 cannot
-// be expressed; no CD comes near it.
+// The most audio one file can hold: the RIFF size counts the data and the 36 header bytes
+// after it in 32 bits.
+inline constexpr std::uint32_t kMaxWavDataBytes = UINT32_MAX - 36;
+
+// Numbers little-endian whatever the host's byte order.
 std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(std::uint32_t dataBytes);
 
 }  // namespace pelorin

@@ -9,6 +9,9 @@ constexpr std::uint32_t kBytesPerDumpLine = 9;
 bool LogWriter::Open(const std::string& path) {
   platform::LockGuard guard(lock_);
   file_.reset();
+  // The system would stop reading the path at a NUL and truncate whatever file its beginning
+  // names instead of the one the host asked for.
+  if (path.find('\0') != std::string::npos) return false;
   // Text mode, so that the log reads as ordinary lines on Windows.
   file_.reset(std::fopen(path.c_str(), "w+t"));
   return file_ != nullptr;

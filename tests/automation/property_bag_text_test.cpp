@@ -68,11 +68,35 @@ TEST(PropertyBagTextTest, DamagedTextIsRefusedWithItsLine) {
       {"a=BSTR:ends in\\", 1},
       {"=I2:1", 1},
       {"a=I2:1\n\nA=I2:2", 3},  // the same name twice
+      {"a=I2:-32769", 1},
+      {"a=I2:+5", 1},
+      {"a=I4:-2147483649", 1},
+      {"a=I2:0x10", 1},
+      {"a=I2:1e3", 1},
+      {"a=i2:5", 1},
+      {"a=BOOL:", 1},
+      {"a=BSTR", 1},
+      {"a=I2:1\n=", 2},
   };
   for (const auto& [text, line] : cases) {
     const PropertyBagText loaded = LoadPropertyBagText(text);
     EXPECT_FALSE(loaded.bag.has_value()) << text;
     EXPECT_EQ(loaded.badLine, line) << text;
+  }
+}
+
+TEST(PropertyBagTextTest, GarbageOfAnyLengthIsRefusedAtItsLine) {
+  const std::pair<std::string, std::size_t> cases[] = {
+      {std::string("a=I2:5\0", 7), 1},
+      {"a=I4:" + std::string(1000, '9'), 1},
+      {std::string(1 << 20, 'x'), 1},
+      {"a=I2:1\n" + std::string(1 << 16, '='), 2},
+      {"a=I2:1\r\nb=BOOL:TRUE\r\n\x01\x02\xff", 3},
+  };
+  for (const auto& [text, line] : cases) {
+    const PropertyBagText loaded = LoadPropertyBagText(text);
+    EXPECT_FALSE(loaded.bag.has_value()) << text.substr(0, 40);
+    EXPECT_EQ(loaded.badLine, line) << text.substr(0, 40);
   }
 }
 

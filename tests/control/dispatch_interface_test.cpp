@@ -8,6 +8,7 @@
 #include "control/pelorin_ctrl.h"
 #include "control/pelorin_events.h"
 #include "control_rig.h"
+#include "late_bound.h"
 
 namespace pelorin {
 namespace {
@@ -134,12 +135,10 @@ TEST(DispatchInterface, EventInterfaceHasTheFiveEvents) {
 }
 
 Variant Call(automation::Dispatchable& object, automation::DispId id, std::vector<Variant> args = {},
-             std::uint16_t kind = automation::kInvokeMethod | automation::kInvokePropertyGet) {
-  Variant result;
-  automation::ExcepInfo excep;
-  std::uint32_t argError = 0;
-  EXPECT_EQ(object.Invoke(id, kind, args, &result, &excep, &argError), automation::kOk) << "dispid " << id;
-  return result;
+             std::uint16_t kind = testing::kReadOrCall) {
+  const auto call = testing::InvokeById(object, id, std::move(args), kind);
+  EXPECT_EQ(call.status, automation::kOk) << "dispid " << id;
+  return call.result;
 }
 
 Variant CallByName(automation::Dispatchable& object, const char* name, std::vector<Variant> args = {}) {

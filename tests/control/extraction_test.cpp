@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "control_rig.h"
-#include "engine/audio_encoder.h"
+#include "recording_encoder.h"
 #include "platform/drive_table.h"
 #include "platform/message_window.h"
 #include "platform/sync.h"
@@ -18,6 +18,7 @@ namespace {
 using testing::AudioDrive;
 using testing::ControlRig;
 using testing::EventRecorder;
+using testing::RecordingEncoder;
 
 constexpr std::uint32_t kFrame = 2352;
 
@@ -112,35 +113,6 @@ TEST(Extraction, ControlWithoutAWindowRefusesToExtract) {
   }
   platform::DriveTable::Reset();
 }
-
-// An encoder of the host's own: records what the sink hands it.
-class RecordingEncoder : public automation::TableDispatch<RecordingEncoder>, public IAudioEncoderX {
- public:
-  static const automation::DispatchTable<RecordingEncoder>& DispatchMap() {
-    static const automation::DispatchTable<RecordingEncoder> table("Test.Encoder");
-    return table;
-  }
-  HResult Initialize(VariantBool* pVal) override {
-    *pVal = kVariantTrue;
-    return kSOk;
-  }
-  HResult CreateFile(const std::string& fileName, VariantBool* pVal) override {
-    files.push_back(fileName);
-    bytes.push_back(0);
-    *pVal = kVariantTrue;
-    return kSOk;
-  }
-  HResult ProcessData(std::uintptr_t, std::int32_t length, VariantBool* pVal) override {
-    bytes.back() += static_cast<std::uint32_t>(length);
-    *pVal = kVariantTrue;
-    return kSOk;
-  }
-  HResult CloseFile() override { return kSOk; }
-  HResult ShutDown() override { return kSOk; }
-
-  std::vector<std::string> files;
-  std::vector<std::uint32_t> bytes;
-};
 
 // Calls back into the control from inside the run's first file start.
 class ReentrantEvents : public EventRecorder {

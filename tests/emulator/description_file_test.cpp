@@ -92,12 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"not_json", "{\"disc\": ", "not valid JSON: parse error at line 1, column 10: syntax error while "
                                              "parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        BrokenCase{"number_too_large", R"({"disc": {"sample": true}, "seed": 1e400})",
+                   "not valid JSON: number overflow parsing '1e400'"},
         BrokenCase{"no_disc", "{}", "no \"disc\""},
         BrokenCase{"misspelt_top_level_key", R"({"disc": {"sample": true}, "profle": {}})", "profle: unknown key"},
         BrokenCase{"two_discs", R"({"disc": {"sample": true, "cue": "a.cue"}})",
                    "disc: give exactly one of \"sample\", \"cue\" and \"tracks\""},
         BrokenCase{"track_without_frames", R"({"disc": {"tracks": [{"data": true}]}})", "disc.tracks[0]: no \"frames\""},
         BrokenCase{"negative_frames", R"({"disc": {"tracks": [{"frames": -5}]}})",
+                   "disc.tracks[0].frames: must be from 1 to 2147483647"},
+        BrokenCase{"frames_beyond_the_signed_range", R"({"disc": {"tracks": [{"frames": 18446744073709551612}]}})",
                    "disc.tracks[0].frames: must be from 1 to 2147483647"},
         BrokenCase{"session_skipped", R"({"disc": {"tracks": [{"frames": 5}, {"frames": 5, "session": 3}]}})",
                    "disc.tracks: sessions start at 1 and go up one at a time"},

@@ -58,12 +58,20 @@ TEST(EmulatorSyntheticDisc, RefusesLayoutsNoDiscHas) {
       {{.tracks = {{.frames = 0}}}, "every track needs at least one frame"},
       {{.tracks = {{.frames = 5, .pregapFrames = -1}}}, "a pregap cannot be negative"},
       {{.tracks = {{.frames = 5, .session = 2}}}, "sessions start at 1 and go up one at a time"},
+      {{.tracks = {{.frames = INT32_MAX}, {.frames = INT32_MAX}}}, "the disc would end past frame 2147483497"},
+      {{.tracks = {{.frames = 1000, .pregapFrames = INT32_MAX}}}, "the disc would end past frame 2147483497"},
+      {{.tracks = {{.frames = kLastLeadOut + 1}}}, "the disc would end past frame 2147483497"},
+      {{.tracks = {{.frames = 1000}, {.frames = kLastLeadOut - 1000 - kSessionGapFrames + 1, .session = 2}}},
+       "the disc would end past frame 2147483497"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(DiscImage::Synthetic(c.layout, &error), nullptr);
     EXPECT_EQ(error, c.error);
   }
+  const auto longest = DiscImage::Synthetic({.tracks = {{.frames = 1000}, {.frames = kLastLeadOut - 1000 - kSessionGapFrames, .session = 2}}});
+  ASSERT_NE(longest, nullptr);
+  EXPECT_EQ(longest->LeadOut(), kLastLeadOut);
 }
 
 }  // namespace

@@ -157,6 +157,24 @@ TEST(WavFileSink, AFullDiskFailsTheWriteEvenWhenTheStreamCouldBufferIt) {
   EXPECT_TRUE(sink.CloseFile());
 }
 
+TEST(WavFileSink, RefusesAudioBeyondWhatTheHeaderCanCount) {
+  // The null device takes the 4 GiB without a disk; only the count matters here.
+  WavFileSink sink;
+  ASSERT_TRUE(sink.CreateFile("/dev/null"));
+  constexpr std::int32_t kChunk = 64 * 1024 * 1024;
+  const std::vector<std::uint8_t> chunk(kChunk);
+  std::uint64_t written = 0;
+  while (kMaxWavDataBytes - written >= kChunk) {
+    ASSERT_TRUE(sink.WriteData(chunk.data(), kChunk));
+    written += kChunk;
+  }
+  const auto room = static_cast<std::int32_t>(kMaxWavDataBytes - written);
+  EXPECT_FALSE(sink.WriteData(chunk.data(), room + 1));
+  EXPECT_TRUE(sink.WriteData(chunk.data(), room));
+  EXPECT_FALSE(sink.WriteData(chunk.data(), 1));
+  EXPECT_TRUE(sink.CloseFile());
+}
+
 TEST(WavFileSink, AFailedWriteIsNotCountedAndTheFileStaysValid) {
   TempDir dir;
   const std::string path = dir.File("full.wav");

@@ -1,0 +1,39 @@
+// The CUE sheet parser on arbitrary sheets, beside BIN files that FILE lines can name. A sheet
+// that loads is then read at every track's edges, where a wrong layout would read astray.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "bin_fixtures.h"
+#include "emulator/cue_sheet.h"
+#include "scratch_folder.h"
+
+namespace {
+
+void ReadAround(const pelorin::emulator::DiscImage& disc, std::int32_t lba) {
+  std::uint8_t frame[pelorin::emulator::kFrameBytes];
+  for (const std::int32_t at : {lba - 1, lba}) {
+    disc.TrackAt(at);
+    disc.ReadStream(static_cast<std::int64_t>(at) * pelorin::emulator::kFrameBytes, frame, sizeof frame);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  pelorin::fuzzing::WriteBinFixtures();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string sheet = pelorin::fuzzing::WriteScratchFile("input.cue", {data, size});
+  std::string error;
+  const auto disc = pelorin::emulator::ParseCueSheet(sheet, error);
+  if (disc == nullptr) return 0;
+  for (const auto& track : disc->Tracks()) {
+    ReadAround(*disc, track.pregapStart);
+    ReadAround(*disc, track.start);
+    ReadAround(*disc, track.end);
+  }
+  return 0;
+}
