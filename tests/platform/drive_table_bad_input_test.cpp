@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/drive_table.h"
+#include "rendered_mappings.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::platform {
@@ -16,14 +17,7 @@ struct ParseCase {
   std::string expected;  // the mappings as "D=/dev/sr0;E=..." or the exact error
 };
 
-std::string Render(const std::vector<DriveMapping>& mappings) {
-  std::string out;
-  for (const auto& m : mappings) {
-    if (!out.empty()) out += ';';
-    out += std::string(1, m.letter) + "=" + m.target;
-  }
-  return out;
-}
+using pelorin::testing::Render;
 
 std::string BadEntry(const std::string& entry, const std::string& reason) {
   return "PELORIN_DRIVES: bad entry \"" + entry + "\": " + reason;

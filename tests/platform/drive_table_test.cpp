@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rendered_mappings.h"
 #include "support/scoped_env.h"
 
 namespace pelorin::platform {
@@ -12,14 +13,7 @@ struct ParseCase {
   const char* expected;  // "D=/dev/sr0;V=virtual:x" or the exact error
 };
 
-std::string Render(const std::vector<DriveMapping>& mappings) {
-  std::string out;
-  for (const auto& m : mappings) {
-    if (!out.empty()) out += ';';
-    out += std::string(1, m.letter) + "=" + m.target;
-  }
-  return out;
-}
+using pelorin::testing::Render;
 
 TEST(DriveTableParse, AcceptsAndRefusesEntries) {
   const ParseCase cases[] = {
