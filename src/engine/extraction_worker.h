@@ -73,18 +73,18 @@ class ExtractionWorker {
  private:
   enum class FileOutcome { Complete, Aborted, Cancelled };
   struct FileState;
+  struct BlockBuffers;
+  struct PlacedBlock;
 
   void Run(const RunSettings& run);
-  void RunEntries(const RunSettings& run, ExtractionNotifier& notifier, std::uint8_t* current,
-                  std::uint8_t* previous);
-  FileOutcome ExtractFile(const RunSettings& run, ExtractionNotifier& notifier, const ExtractionQueueEntry& entry,
-                          FileState& file, std::uint8_t* current, std::uint8_t* previous);
-  // False when every attempt failed and the file has had too many retried attempts to go on.
-  bool ReadBlock(const RunSettings& run, ExtractionNotifier& notifier, FileState& file, std::int32_t frames,
-                 std::uint8_t* current);
-  std::int32_t FindOverlapOffset(const RunSettings& run, ExtractionNotifier& notifier, const std::uint8_t* previous,
-                                 const std::uint8_t* current, std::int32_t currentBytes, bool retried,
-                                 std::int32_t frame);
+  void RunEntries(const RunSettings& run, ExtractionNotifier& notifier, BlockBuffers& buffers);
+  FileOutcome ExtractFile(const RunSettings& run, ExtractionNotifier& notifier, FileState& file,
+                          BlockBuffers& buffers);
+  // Reads the cursor's next block, re-reading it while its overlap cannot place it, and says
+  // where its data lies and which buffer holds it.
+  PlacedBlock ReadBlock(const RunSettings& run, ExtractionNotifier& notifier, FileState& file,
+                        BlockBuffers& buffers);
+  bool ComparesBlock(const FileState& file, bool retried) const;
 
   ExtractionQueue queue_;
   platform::RecursiveLock queueLock_;

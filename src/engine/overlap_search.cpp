@@ -1,44 +1,101 @@
 #include "engine/overlap_search.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "engine/extraction_types.h"
 
 namespace pelorin {
 namespace {
 
-constexpr std::int64_t kReferenceBytes = kFrameBytes;
+std::int64_t FirstNonZero(const std::uint8_t* bytes, std::int64_t length) {
+  const auto* found = std::find_if(bytes, bytes + length, [](std::uint8_t b) { return b != 0; });
+  return found - bytes;
+}
+
+std::int64_t TrailingZeros(const std::uint8_t* bytes, std::int64_t length) {
+  std::int64_t count = 0;
+  while (count < length && bytes[length - 1 - count] == 0) ++count;
+  return count;
+}
+
+// Whether the block fits with its data beginning `late` bytes after where it was asked for.
+// Silence is what makes a naive search slow: most places then compare long runs of zeros
+// before they fail. So the comparison starts at the block's first non-zero byte, and a place
+// where the block holds nothing but zeros is settled by counting the output's trailing zeros.
+class Candidates {
+ public:
+  Candidates(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current, std::int64_t lag,
+             std::int64_t farthestEarly)
+      : previous_(previous.data()),
+        current_(current.data()),
+        previousBytes_(static_cast<std::int64_t>(previous.size())),
+        lag_(lag),
+        firstNonZero_(FirstNonZero(current.data(), std::min<std::int64_t>(lag - farthestEarly,
+                                                                           static_cast<std::int64_t>(current.size())))),
+        trailingZeros_(TrailingZeros(previous.data(), previousBytes_)) {}
+
+  bool Fit(std::int64_t late) const {
+    // The shared stretch: block bytes [from, to) against the output's last (to - from) bytes.
+    const std::int64_t to = lag_ - late;
+    const std::int64_t from = std::max<std::int64_t>(0, to - previousBytes_);
+    const std::int64_t span = to - from;
+    if (span < kMinMatchBytes) return false;
+    const std::uint8_t* block = current_ + from;
+    const std::uint8_t* output = previous_ + (previousBytes_ - span);
+    if (firstNonZero_ >= to) return span <= trailingZeros_;
+    const std::int64_t at = std::max<std::int64_t>(0, firstNonZero_ - from);
+    return block[at] == output[at] && std::memcmp(block + at, output + at, static_cast<std::size_t>(span - at)) == 0 &&
+           std::memcmp(block, output, static_cast<std::size_t>(at)) == 0;
+  }
+
+ private:
+  const std::uint8_t* previous_;
+  const std::uint8_t* current_;
+  std::int64_t previousBytes_;
+  std::int64_t lag_;
+  std::int64_t firstNonZero_;
+  std::int64_t trailingZeros_;
+};
 
 }  // namespace
 
 OverlapMatch SearchOverlap(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current,
-                           std::int32_t overlapFrames) {
-  const std::int64_t half = static_cast<std::int64_t>(overlapFrames) * kFrameBytes / 2;
-  const auto previousBytes = static_cast<std::int64_t>(previous.size());
-  if (half <= 0 || half + kReferenceBytes > static_cast<std::int64_t>(current.size()) || half > previousBytes) {
-    return {};
-  }
-  const std::uint8_t* reference = current.data() + half;
-  const std::int64_t base = previousBytes - half;
-  const auto matchesAt = [&](std::int64_t position, bool& compared) {
-    if (position < 0 || position + kReferenceBytes > previousBytes) return false;
-    compared = true;
-    // Most candidates differ at once; testing the first byte inline spares them the call.
-    const std::uint8_t* candidate = previous.data() + position;
-    return candidate[0] == reference[0] && std::memcmp(candidate, reference, kReferenceBytes) == 0;
-  };
+                           const OverlapGeometry& geometry) {
+  const std::int64_t lag = geometry.lagBytes;
+  const std::int64_t expected = geometry.expectedLateBytes;
+  const std::int64_t reach = std::max<std::int64_t>(0, geometry.reachBytes);
+  // The block must reach at least a sample past the output's end, and share a comparable
+  // stretch with it.
+  const std::int64_t earliest = std::max(lag - static_cast<std::int64_t>(current.size()) + kSampleBytes,
+                                         expected - reach);
+  const std::int64_t latest = std::min<std::int64_t>(lag - kMinMatchBytes, expected + reach);
+  if (earliest > latest || static_cast<std::int64_t>(previous.size()) < kMinMatchBytes) return {};
 
-  bool mismatchSeen = false;
-  for (std::int64_t i = 0; i < half; ++i) {
-    bool compared = false;
-    if (matchesAt(base + i, compared)) {
-      if (i == 0) return {};
-      return {JitterFinding::Corrected, static_cast<std::int32_t>(-i)};
+  const Candidates candidates(previous, current, lag, earliest);
+  OverlapMatch match{JitterFinding::NotFound, 0, false};
+  int fits = 0;
+  // False once a second place fits: then it is no longer a question of which.
+  const auto consider = [&](std::int64_t late) {
+    if (late < earliest || late > latest || !candidates.Fit(late)) return true;
+    if (late == expected) match.expectedFits = true;
+    if (++fits == 1) {
+      match.lateBytes = static_cast<std::int32_t>(late);
+      return true;
     }
-    if (i > 0 && matchesAt(base - i, compared)) return {JitterFinding::Corrected, static_cast<std::int32_t>(i)};
-    mismatchSeen = mismatchSeen || compared;
+    return false;
+  };
+  const std::int64_t farthest = std::max(expected - earliest, latest - expected);
+  for (std::int64_t distance = 0; distance <= farthest; distance += kSampleBytes) {
+    if (!consider(expected + distance) || (distance > 0 && !consider(expected - distance))) {
+      match.finding = JitterFinding::Ambiguous;
+      match.lateBytes = 0;
+      return match;
+    }
   }
-  return mismatchSeen ? OverlapMatch{JitterFinding::NotFound, 0} : OverlapMatch{};
+  if (fits == 1) {
+    match.finding = match.lateBytes == 0 ? JitterFinding::Aligned : JitterFinding::Shifted;
+    match.expectedFits = false;
+  }
+  return match;
 }
 
 }  // namespace pelorin

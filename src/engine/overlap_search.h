@@ -1,4 +1,5 @@
-// Finding where a block's re-read overlap lies in the block before it.
+// Finding where, in the disc's byte stream, a block's data lies, by matching the part it re-read
+// against the end of what was written before it.
 #pragma once
 
 #include <cstdint>
@@ -6,26 +7,41 @@
 
 namespace pelorin {
 
-enum class JitterFinding {
-  NoJitter,   // matched at the aligned position, or nothing could be compared
-  Corrected,  // matched nearby
-  NotFound,   // no candidate matched
+enum class JitterFinding : std::uint8_t {
+  Uncompared,  // the block and the output share too little to compare
+  Aligned,     // it lies where it was asked for, and nowhere else
+  Shifted,     // it lies elsewhere, and only there
+  Ambiguous,   // it fits in more than one place: silence or a repeating pattern
+  NotFound,    // it fits nowhere within reach
 };
 
 struct OverlapMatch {
-  JitterFinding finding = JitterFinding::NoJitter;
-  // Bytes: -i when the current block's data begins i bytes later in the stream than asked,
-  // +i when it begins i bytes earlier; 0 unless Corrected.
-  std::int32_t offset = 0;
+  JitterFinding finding = JitterFinding::Uncompared;
+  // Shifted: how many bytes later in the stream than asked the data begins (negative: earlier).
+  std::int32_t lateBytes = 0;
+  // Ambiguous: one of the places it fits is where the drive put the block before.
+  bool expectedFits = false;
 };
 
-// The reference is the frame of `current` that starts in the middle of its overlap of
-// overlapFrames frames; `previous` ends with the last byte of the block before. Candidates at
-// distances 0 .. h-1 bytes (h = half the overlap), upward before downward at each distance.
-// A candidate that would reach past either end of `previous` is not a candidate at all: it is
-// neither compared nor counted as a mismatch. So an overlap of one frame, whose aligned
-// reference already runs past the previous block, compares nothing.
+struct OverlapGeometry {
+  // From the stream position the block was asked to start at to the end of the output.
+  std::int64_t lagBytes = 0;
+  // Where the drive delivered the block before: the search centres on it.
+  std::int32_t expectedLateBytes = 0;
+  // The farthest the search looks from there, either way.
+  std::int32_t reachBytes = 0;
+};
+
+// Drives slip in whole stereo samples, so that is the step of the search.
+inline constexpr std::int32_t kSampleBytes = 4;
+// The shortest stretch that counts as a match: 294 samples, 6.7 ms of audio.
+inline constexpr std::int32_t kMinMatchBytes = 1176;
+
+// `previous` ends with the output's last byte; `current` is the block as read. A candidate place
+// must leave the block reaching past the output's end, and must compare the whole stretch that
+// block and output then share, at least kMinMatchBytes of it; nothing outside either span is
+// read. Stops looking once a second place fits.
 OverlapMatch SearchOverlap(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current,
-                           std::int32_t overlapFrames);
+                           const OverlapGeometry& geometry);
 
 }  // namespace pelorin

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {s + 25, s + 50, s + 75, s + 98, s + 100}, 100},
         ScheduleCase{"EmptyRange", 27, 0, None, s, s, {}, {s}, 0},
         ScheduleCase{"ReversedRangeIsEmpty", 27, 0, None, s, s - 1, {}, {s}, 0},
-        ScheduleCase{"RangeWithinTheOverlap", 27, 4, Always, s, s + 3, {}, {s + 3}, 0},
+        // A range no longer than the overlap is read like any other: a file holds its frames.
+        ScheduleCase{"RangeWithinTheOverlap", 27, 4, Always, s, s + 3, {{s, 3}}, {s, s + 3}, 3},
         ScheduleCase{"OneFramePerRead", 1, 0, None, s, s + 3, {{s, 1}, {s + 1, 1}, {s + 2, 1}},
                      {s + 1, s + 2, s + 3, s + 3}, 3},
         // Overlaps that do not fit the frames per read are kept within 0 .. frames - 1.

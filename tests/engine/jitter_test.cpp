@@ -28,7 +28,8 @@ using testing::SyntheticDisc;
 using testing::TempDir;
 
 constexpr std::int32_t s = 1000;
-constexpr std::int32_t kHalfOverlapOfFour = 2 * 2352;
+// Later than a 4-frame overlap can see: the block would share less than 1176 bytes with the output.
+constexpr std::int32_t kBeyondReachOfFour = 4 * 2352 - 1172;
 
 std::string St(std::int32_t code, std::int32_t frame) { return StatusText(code, frame); }
 
@@ -73,22 +74,31 @@ TEST_P(JitterRuns, ReportTheFindingAndCorrectTheAdvance) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JitterRuns,
     ::testing::Values(
-        // Late by 4: found 4 bytes up, 54100 new bytes, 23 frames written and advanced.
+        // A drive that stays 4 bytes late: every block is found 4 bytes late, and the next
+        // read is placed where the drive will deliver it.
         JitterCase{"FourBytesLate", Always, 3, Faults({DriftFrom(s + 23, 4)}),
                    {St(ReadingData, s + 23), St(JitterDetected, s + 23), St(JitterCorrected, s + 23),
-                    St(ReadingData, s + 46), St(ReadingData, s + 69), St(ReadingData, s + 92),
-                    St(ReadingData, s + 96), St(ReadingData, s + 100)},
+                    St(ReadingData, s + 46), St(JitterDetected, s + 46), St(JitterCorrected, s + 46),
+                    St(ReadingData, s + 69), St(JitterDetected, s + 69), St(JitterCorrected, s + 69),
+                    St(ReadingData, s + 92), St(JitterDetected, s + 92), St(JitterCorrected, s + 92),
+                    St(ReadingData, s + 95), St(ReadingData, s + 100)},
                    {{s, 27}, {s + 23, 27}, {s + 46, 27}, {s + 69, 27}, {s + 92, 8}}, true},
-        // Early by 4: found 4 bytes down, 54092 new bytes, 22 frames.
+        // Early by 4 once: the next block is asked for 4 bytes later, and is found aligned.
         JitterCase{"FourBytesEarly", Always, 3, Faults({ShiftAt(s + 23, -4, 1)}),
                    {St(ReadingData, s + 23), St(JitterDetected, s + 23), St(JitterCorrected, s + 23),
-                    St(ReadingData, s + 45)},
-                   {{s, 27}, {s + 23, 27}, {s + 45, 27}}, false},
-        // Beyond the search: reported, and the block is used as if aligned.
-        JitterCase{"OutOfReach", Always, 3, Faults({ShiftAt(s + 23, kHalfOverlapOfFour, 1)}),
-                   {St(ReadingData, s + 23), St(JitterDetected, s + 23), St(JitterError, s + 23),
+                    St(ReadingData, s + 46), St(ReadingData, s + 69)},
+                   {{s, 27}, {s + 23, 27}, {s + 46, 27}, {s + 69, 27}}, false},
+        // Beyond reach once: the re-read lands where it should.
+        JitterCase{"OutOfReachOnce", Always, 3, Faults({ShiftAt(s + 23, kBeyondReachOfFour, 1)}),
+                   {St(ReadingData, s + 23), St(JitterDetected, s + 23), St(JitterCorrected, s + 23),
                     St(ReadingData, s + 46)},
-                   {{s, 27}, {s + 23, 27}, {s + 46, 27}}, false},
+                   {{s, 27}, {s + 23, 27}, {s + 23, 27}, {s + 46, 27}}, false},
+        // Beyond reach on every attempt: reported, used as if aligned, and not taken as the
+        // measure of the next block.
+        JitterCase{"OutOfReach", Always, 3, Faults({ShiftAt(s + 23, kBeyondReachOfFour, emulator::kAlways)}),
+                   {St(ReadingData, s + 23), St(JitterDetected, s + 23), St(JitterError, s + 23),
+                    St(ReadingData, s + 46), St(ReadingData, s + 69)},
+                   {{s, 27}, {s + 23, 27}, {s + 23, 27}, {s + 23, 27}, {s + 46, 27}, {s + 69, 27}}, false},
         JitterCase{"NoneNeverCompares", None, 3, Faults({DriftFrom(s + 23, 4)}),
                    {St(ReadingData, s + 23), St(ReadingData, s + 46), St(ReadingData, s + 69),
                     St(ReadingData, s + 92), St(ReadingData, s + 96), St(ReadingData, s + 100)},
@@ -113,9 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{s, 27}, {s + 23, 27}, {s + 46, 27}, {s + 69, 27}, {s + 92, 8}}, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(JitterCorrection, ADriftingDriveStillGivesOneContinuousStream) {
-  // From block 2 on every read lands 4 bytes late; after the one correction the file carries
-  // on with the drifted data, with the 4 bytes at the junction dropped.
+TEST(JitterCorrection, ADriftingDriveStillGivesTheDiscsBytes) {
   EngineRig rig(SyntheticDisc(), Faults({DriftFrom(s + 23, 4)}));
   ASSERT_TRUE(rig.Ready());
   rig.Worker().SetJitterOverLap(4);
@@ -124,13 +132,10 @@ TEST(JitterCorrection, ADriftingDriveStillGivesOneContinuousStream) {
   rig.Worker().AddEntry(s, s + 100, dir.File("drift.wav"), 0);
   WavFileSink sink;
   ASSERT_TRUE(rig.Extract(sink));
-  auto expected = rig.Frames(s, 27);
-  const auto drifted = rig.Stream(static_cast<std::int64_t>(s + 27) * 2352 + 4, 73 * 2352);
-  expected.insert(expected.end(), drifted.begin(), drifted.end());
   const auto wav = testing::ParseWav(dir.File("drift.wav"));
   ASSERT_TRUE(wav.has_value());
   EXPECT_EQ(wav->dataSize, 100u * 2352);
-  EXPECT_TRUE(wav->data == expected);
+  EXPECT_TRUE(wav->data == rig.Frames(s, 100));
 }
 
 }  // namespace

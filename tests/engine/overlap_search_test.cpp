@@ -20,96 +20,162 @@ std::uint8_t StreamByte(std::int64_t position) {
   return static_cast<std::uint8_t>(x);
 }
 
-std::vector<std::uint8_t> StreamSlice(std::int64_t first, std::int64_t length) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  for (std::int64_t i = 0; i < length; ++i) bytes[static_cast<std::size_t>(i)] = StreamByte(first + i);
-  return bytes;
-}
+// A stream that is silent in [silentFrom, silentTo) and noise elsewhere.
+struct Stream {
+  std::int64_t silentFrom = 0;
+  std::int64_t silentTo = 0;
 
-// The previous block ends at stream byte `end`; the current block was asked to start
-// overlapFrames before it and its data begins lateBytes later than asked (negative: earlier).
-struct Blocks {
-  std::vector<std::uint8_t> previous;
-  std::vector<std::uint8_t> current;
+  std::vector<std::uint8_t> Slice(std::int64_t first, std::int64_t length) const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    for (std::int64_t i = 0; i < length; ++i) {
+      const std::int64_t at = first + i;
+      bytes[static_cast<std::size_t>(i)] = at >= silentFrom && at < silentTo ? 0 : StreamByte(at);
+    }
+    return bytes;
+  }
 };
 
-Blocks MakeBlocks(std::int32_t overlapFrames, std::int64_t lateBytes) {
-  const std::int64_t end = 100 * kFrame;
-  const std::int64_t asked = end - overlapFrames * kFrame;
-  // Exactly sized, so that a read past either end is caught by the address sanitizer.
-  return {StreamSlice(end - kBlockFrames * kFrame, kBlockFrames * kFrame),
-          StreamSlice(asked + lateBytes, kBlockFrames * kFrame)};
+constexpr std::int64_t kOutputEnd = 100 * kFrame;
+
+// The output ends at kOutputEnd; the block was asked to start overlapFrames before it and its
+// data begins lateBytes later than asked. Both exactly sized, so that a read past either end
+// is caught by the address sanitizer.
+OverlapMatch Search(const Stream& stream, std::int32_t overlapFrames, std::int64_t lateBytes,
+                    std::int32_t expectedLate = 0) {
+  const std::int64_t asked = kOutputEnd - overlapFrames * kFrame;
+  const auto previous = stream.Slice(kOutputEnd - kBlockFrames * kFrame, kBlockFrames * kFrame);
+  const auto current = stream.Slice(asked + lateBytes, kBlockFrames * kFrame);
+  return SearchOverlap(previous, current,
+                       {overlapFrames * kFrame, expectedLate, static_cast<std::int32_t>(overlapFrames * kFrame)});
 }
 
 struct SearchCase {
-  const char* name;
   std::int32_t overlapFrames;
   std::int64_t lateBytes;
   JitterFinding finding;
-  std::int32_t offset;
 };
 
 class OverlapSearchCases : public ::testing::TestWithParam<SearchCase> {};
 
-TEST_P(OverlapSearchCases, FindsTheShiftWithinReach) {
+TEST_P(OverlapSearchCases, FindsTheShiftToTheSample) {
   const auto& c = GetParam();
-  const Blocks blocks = MakeBlocks(c.overlapFrames, c.lateBytes);
-  const OverlapMatch match = SearchOverlap(blocks.previous, blocks.current, c.overlapFrames);
+  const OverlapMatch match = Search({}, c.overlapFrames, c.lateBytes);
   EXPECT_EQ(match.finding, c.finding);
-  EXPECT_EQ(match.offset, c.offset);
+  EXPECT_EQ(match.lateBytes, c.finding == JitterFinding::Shifted ? c.lateBytes : 0);
 }
+
+std::vector<SearchCase> WithinReach() {
+  std::vector<SearchCase> cases;
+  for (const std::int32_t overlap : {1, 2, 4, 10, 26}) {
+    cases.push_back({overlap, 0, JitterFinding::Aligned});
+    for (const std::int64_t shift : {4, 8, 40, 588, 1176}) {
+      cases.push_back({overlap, shift, JitterFinding::Shifted});
+      cases.push_back({overlap, -shift, JitterFinding::Shifted});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithinReach, OverlapSearchCases, ::testing::ValuesIn(WithinReach()));
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OverlapSearchCases,
+    Limits, OverlapSearchCases,
     ::testing::Values(
-        SearchCase{"NoOverlap", 0, 4, JitterFinding::NoJitter, 0},
-        SearchCase{"Aligned", 4, 0, JitterFinding::NoJitter, 0},
-        SearchCase{"FourLate", 4, 4, JitterFinding::Corrected, -4},
-        SearchCase{"FourEarly", 4, -4, JitterFinding::Corrected, 4},
-        SearchCase{"OneByteLate", 4, 1, JitterFinding::Corrected, -1},
-        // Upward candidates reach past the previous block once i > h - 2352.
-        SearchCase{"LatestInsideThePreviousBlock", 4, 2352, JitterFinding::Corrected, -2352},
-        SearchCase{"LateBeyondThePreviousBlock", 4, 2353, JitterFinding::NotFound, 0},
-        SearchCase{"EarliestWithinHalfTheOverlap", 4, -4703, JitterFinding::Corrected, 4703},
-        SearchCase{"EarlyByHalfTheOverlap", 4, -4704, JitterFinding::NotFound, 0},
-        // With two frames the aligned reference ends exactly at the previous block's end.
-        SearchCase{"TwoFramesAligned", 2, 0, JitterFinding::NoJitter, 0},
-        SearchCase{"TwoFramesEarly", 2, -4, JitterFinding::Corrected, 4},
-        SearchCase{"TwoFramesLate", 2, 4, JitterFinding::NotFound, 0},
-        // One frame: even the aligned reference lies partly beyond the previous block.
-        SearchCase{"OneFrameComparesNothing", 1, 4, JitterFinding::NoJitter, 0},
-        SearchCase{"WidestOverlapLate", 26, 28224, JitterFinding::Corrected, -28224},
-        SearchCase{"WidestOverlapEarly", 26, -30575, JitterFinding::Corrected, 30575}),
-    [](const auto& param) { return std::string(param.param.name); });
+        // Late: the block must still share kMinMatchBytes with the output.
+        SearchCase{1, 1176, JitterFinding::Shifted}, SearchCase{1, 1180, JitterFinding::NotFound},
+        SearchCase{4, 4 * kFrame - 1176, JitterFinding::Shifted}, SearchCase{4, 4 * kFrame - 1172, JitterFinding::NotFound},
+        // Early: no farther than the overlap reaches.
+        SearchCase{4, -4 * kFrame, JitterFinding::Shifted}, SearchCase{4, -4 * kFrame - 4, JitterFinding::NotFound},
+        // With 26 of 27 frames re-read, a block early by a frame would add nothing.
+        SearchCase{26, -kFrame + 4, JitterFinding::Shifted}, SearchCase{26, -kFrame, JitterFinding::NotFound},
+        // Drives slip in whole samples; a byte's slip is no place at all.
+        SearchCase{4, 1, JitterFinding::NotFound}, SearchCase{4, -2, JitterFinding::NotFound}));
+
+TEST(OverlapSearch, NothingToCompareWithoutAnOverlap) {
+  EXPECT_EQ(Search({}, 0, 4).finding, JitterFinding::Uncompared);
+}
 
 TEST(OverlapSearch, UnrelatedDataMatchesNowhere) {
-  Blocks blocks = MakeBlocks(6, 0);
-  blocks.current = StreamSlice(5'000'000, kBlockFrames * kFrame);
-  const OverlapMatch match = SearchOverlap(blocks.previous, blocks.current, 6);
-  EXPECT_EQ(match.finding, JitterFinding::NotFound);
-  EXPECT_EQ(match.offset, 0);
+  const auto previous = Stream{}.Slice(0, kBlockFrames * kFrame);
+  const auto current = Stream{}.Slice(5'000'000, kBlockFrames * kFrame);
+  EXPECT_EQ(SearchOverlap(previous, current, {6 * kFrame, 0, 6 * kFrame}).finding, JitterFinding::NotFound);
 }
 
-TEST(OverlapSearch, AtEqualDistanceTheUpwardCandidateWins) {
-  // A pattern of period 8 matches both 4 bytes up and 4 bytes down, but not in place.
-  const std::uint8_t pattern[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+TEST(OverlapSearch, SearchesAroundWhereTheDriveDeliveredBefore) {
+  // A drive that stays 3000 bytes late is out of a 1-frame overlap's reach from where the
+  // block was asked for, but within it from where the drive delivered the block before.
+  const Stream stream;
+  const std::int64_t lag = kFrame + 3000;
+  const auto previous = stream.Slice(kOutputEnd - kBlockFrames * kFrame, kBlockFrames * kFrame);
+  const auto current = stream.Slice(kOutputEnd - lag + 3008, kBlockFrames * kFrame);
+  const auto reach = static_cast<std::int32_t>(kFrame);
+  EXPECT_EQ(SearchOverlap(previous, current, {lag, 0, reach}).finding, JitterFinding::NotFound);
+  const OverlapMatch match = SearchOverlap(previous, current, {lag, 3000, reach});
+  EXPECT_EQ(match.finding, JitterFinding::Shifted);
+  EXPECT_EQ(match.lateBytes, 3008);
+}
+
+struct SilenceCase {
+  const char* name;
+  Stream stream;
+  std::int64_t lateBytes;
+  JitterFinding finding;
+  bool expectedFits;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentOverlaps : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(SilentOverlaps, AreNeverPlacedByAGuess) {
+  const auto& c = GetParam();
+  const OverlapMatch match = Search(c.stream, 4, c.lateBytes);
+  EXPECT_EQ(match.finding, c.finding);
+  EXPECT_EQ(match.expectedFits, c.expectedFits);
+  if (c.finding == JitterFinding::Shifted) {
+    EXPECT_EQ(match.lateBytes, c.lateBytes);
+  }
+}
+
+// The overlap spans [96, 100) frames of the stream and the block reaches to frame 123.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentOverlaps,
+    ::testing::Values(
+        // Silence in the overlap and beyond: every place fits.
+        SilenceCase{"AllSilent", {0, 200 * kFrame}, 0, JitterFinding::Ambiguous, true},
+        SilenceCase{"AllSilentAndSlipped", {0, 200 * kFrame}, 8, JitterFinding::Ambiguous, true},
+        // Silence in the overlap, music after it: the overlap cannot tell where the music begins.
+        SilenceCase{"SilentOverlapThenMusic", {50 * kFrame, 101 * kFrame}, 8, JitterFinding::Ambiguous, true},
+        // Silence that ends inside the overlap: the music in it places the block.
+        SilenceCase{"SilenceEndingInTheOverlap", {50 * kFrame, 98 * kFrame}, 8, JitterFinding::Shifted, false},
+        SilenceCase{"SilenceBeginningInTheOverlap", {98 * kFrame, 200 * kFrame}, -40, JitterFinding::Shifted, false},
+        // A few samples of music at the overlap's start are enough.
+        SilenceCase{"MusicOnlyAtTheOverlapsStart", {96 * kFrame + 16, 200 * kFrame}, 4, JitterFinding::Shifted, false},
+        SilenceCase{"MusicOnlyAtTheOverlapsStartAligned", {96 * kFrame + 16, 200 * kFrame}, 0, JitterFinding::Aligned,
+                    false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OverlapSearch, ARepeatingPatternIsAmbiguous) {
+  // Period 8: fits 8 bytes either way as well as in place.
   std::vector<std::uint8_t> previous(kBlockFrames * kFrame);
-  for (std::size_t i = 0; i < previous.size(); ++i) previous[i] = pattern[i % 8];
-  std::vector<std::uint8_t> current(kBlockFrames * kFrame);
-  const std::size_t shift = previous.size() - 4 * kFrame + 4;  // asked position, 4 bytes late
-  for (std::size_t i = 0; i < current.size(); ++i) current[i] = pattern[(shift + i) % 8];
-  const OverlapMatch match = SearchOverlap(previous, current, 4);
-  EXPECT_EQ(match.finding, JitterFinding::Corrected);
-  EXPECT_EQ(match.offset, -4);
+  for (std::size_t i = 0; i < previous.size(); ++i) previous[i] = static_cast<std::uint8_t>(1 + i % 8);
+  std::vector<std::uint8_t> current(previous.begin() + static_cast<std::ptrdiff_t>(23 * kFrame), previous.end());
+  current.resize(kBlockFrames * kFrame);
+  for (std::size_t i = 4 * kFrame; i < current.size(); ++i) current[i] = static_cast<std::uint8_t>(1 + i % 8);
+  const OverlapMatch match = SearchOverlap(previous, current, {4 * kFrame, 0, 4 * kFrame});
+  EXPECT_EQ(match.finding, JitterFinding::Ambiguous);
+  EXPECT_TRUE(match.expectedFits);
 }
 
-TEST(OverlapSearch, AShortCurrentBlockStillHoldsItsReference) {
-  // The last block of a file can be as short as overlap + 1 frames.
-  Blocks blocks = MakeBlocks(4, -8);
-  blocks.current.resize(5 * kFrame);
-  const OverlapMatch match = SearchOverlap(blocks.previous, blocks.current, 4);
-  EXPECT_EQ(match.finding, JitterFinding::Corrected);
-  EXPECT_EQ(match.offset, 8);
+TEST(OverlapSearch, AShortBlockAndAShortOutputAreReadOnlyWithin) {
+  // The last block of a file can be as short as overlap + 1 frames, and a file's first block
+  // as short as that too.
+  const Stream stream;
+  const auto previous = stream.Slice(kOutputEnd - 5 * kFrame, 5 * kFrame);
+  const auto current = stream.Slice(kOutputEnd - 4 * kFrame - 8, 5 * kFrame);
+  const OverlapMatch match = SearchOverlap(previous, current, {4 * kFrame, 0, 4 * kFrame});
+  EXPECT_EQ(match.finding, JitterFinding::Shifted);
+  EXPECT_EQ(match.lateBytes, -8);
 }
 
 }  // namespace

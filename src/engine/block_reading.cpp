@@ -1,0 +1,124 @@
+// One block: its read attempts, the comparison of its overlap, and the re-reads that settle
+// where its data lies.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "drive/cd_drive.h"
+#include "engine/extraction_blocks.h"
+#include "engine/extraction_notifier.h"
+#include "engine/extraction_worker.h"
+#include "engine/overlap_search.h"
+#include "engine/run_settings.h"
+
+namespace pelorin {
+namespace {
+
+constexpr std::int16_t kSingleSpeed = 1;
+
+// Reports JitterDetected once for a block, and its verdict after it.
+class JitterReport {
+ public:
+  JitterReport(ExtractionNotifier& notifier, std::int32_t frame) : notifier_(notifier), frame_(frame) {}
+
+  void Detected() {
+    if (detected_) return;
+    detected_ = true;
+    notifier_.Status(JitterDetected, frame_);
+  }
+  // A block placed without a doubt; corrected if anything was detected on the way.
+  void Placed() {
+    if (detected_) notifier_.Status(JitterCorrected, frame_);
+  }
+  void Unplaced() {
+    Detected();
+    notifier_.Status(JitterError, frame_);
+  }
+
+ private:
+  ExtractionNotifier& notifier_;
+  std::int32_t frame_;
+  bool detected_ = false;
+};
+
+}  // namespace
+
+bool ExtractionWorker::ComparesBlock(const FileState& file, bool retried) const {
+  if (!file.reference) return false;
+  const std::int32_t mode = JitterMode();
+  return mode != None && (mode != OnError || retried);
+}
+
+ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run, ExtractionNotifier& notifier,
+                                                          FileState& file, BlockBuffers& buffers) {
+  const OutputCursor& cursor = file.cursor;
+  const std::int32_t frame = cursor.NextFrame();
+  const std::uint32_t frames = cursor.NextFrames();
+  const std::uint32_t bytes = frames * static_cast<std::uint32_t>(kFrameBytes);
+  const bool firstBlock = !cursor.Started();
+  const OverlapGeometry geometry{cursor.LagBytes(), cursor.ExpectedLateBytes(), run.overlapFrames * kFrameBytes};
+  JitterReport jitter(notifier, frame);
+  // A value below 1 would make no attempt and pass the zeroed buffer off as audio.
+  const std::int32_t attempts = std::max<std::int32_t>(ReadRetries(), 1);
+  bool retried = false;
+  bool haveEarlier = false;  // buffers.earlier holds a read of this block that could not be placed
+
+  for (std::int32_t k = 0; k < attempts; ++k) {
+    std::memset(buffers.read, 0, bytes);
+    if (run.drive->ReadFrames(frame, frames, buffers.read, bytes) != cdNoError) {
+      if (k == attempts - 1) break;
+      // A file's first block retries quietly: no report, no count, no slower speed.
+      if (firstBlock) continue;
+      ++file.failures;
+      retried = true;
+      notifier.Status(ReadFailed, frame);
+      run.drive->SetReadSpeed(kSingleSpeed);
+      notifier.Status(SpeedAdjusted, frame);
+      notifier.Status(RetryRead, frame);
+      continue;
+    }
+    if (!ComparesBlock(file, retried)) return {buffers.read, 0, false, true, false};
+
+    const OverlapMatch match = SearchOverlap({buffers.previous, file.referenceBytes},
+                                             {buffers.read, bytes}, geometry);
+    switch (match.finding) {
+      case JitterFinding::Uncompared:
+      case JitterFinding::Aligned:
+        jitter.Placed();
+        return {buffers.read, 0, true, true, false};
+      case JitterFinding::Shifted:
+        jitter.Detected();
+        jitter.Placed();
+        return {buffers.read, match.lateBytes, true, true, false};
+      case JitterFinding::Ambiguous: {
+        // Silence or a repeating pattern fits in several places, and no comparison can choose
+        // between them. The drive's own addressing decides, but only where it has not been
+        // seen to slip, and only once two reads have delivered the very same bytes.
+        const bool driveTrusted = match.expectedFits && geometry.expectedLateBytes == 0;
+        if (driveTrusted && haveEarlier && std::memcmp(buffers.read, buffers.earlier, bytes) == 0) {
+          jitter.Placed();
+          return {buffers.read, 0, true, true, false};
+        }
+        if (!driveTrusted || haveEarlier) jitter.Detected();
+        break;
+      }
+      case JitterFinding::NotFound:
+        jitter.Detected();
+        break;
+    }
+    std::swap(buffers.read, buffers.earlier);
+    haveEarlier = true;
+  }
+
+  if (haveEarlier) {
+    // Read, but nowhere to be placed for sure: written as if the drive had been right, and
+    // never taken as the measure of the next block.
+    jitter.Unplaced();
+    return {buffers.earlier, 0, false, false, false};
+  }
+  notifier.Status(RetryFailed, frame);
+  // Within the limit, the block goes on with whatever the last attempt left in the buffer.
+  return {buffers.read, 0, false, false, file.failures > kFailureLimit};
+}
+
+}  // namespace pelorin
