@@ -15,7 +15,7 @@ struct TrackEntry {
 };
 
 struct DiscLayout {
-  std::vector<TrackEntry> tracks;  // in disc order, numbered from 1
+  std::vector<TrackEntry> tracks;  // in disc order, numbered from the disc's first track
   std::int32_t leadOut = 0;
 
   const TrackEntry* Find(int number) const {

@@ -91,21 +91,25 @@ std::string NoDriveFound() {
 
 std::optional<DiscLayout> ReadDisc(DriveSession& session) {
   CPelorinCtrl& control = session.Control();
-  const std::int16_t count = control.IsMediaLoaded() ? control.GetNumberOfTracks() : 0;
-  if (count <= 0) {
+  const bool loaded = control.IsMediaLoaded();
+  // A disc may start its numbering above 1 (tracks 4 to 6 of a longer one); the control's last
+  // number is the last track, not a count.
+  const std::int16_t first = loaded ? control.FirstTrackNumber() : 0;
+  const std::int16_t last = loaded ? control.GetNumberOfTracks() : 0;
+  if (first < 1 || first > last) {
     Fail(ExitStatus::NoDisc, std::string("no disc in drive ") + session.letter);
     return std::nullopt;
   }
   DiscLayout disc;
-  for (std::int16_t number = 1; number <= count; ++number) {
+  for (std::int16_t number = first; number <= last; ++number) {
     disc.tracks.push_back({.number = number,
                            .start = control.GetTrackStartFrame(number),
                            .length = control.GetTrackLengthFrames(number),
                            .audio = control.IsTrackAudio(number),
                            .copyPermitted = !control.IsTrackCopyProhibited(number)});
   }
-  // The descriptor after the last track is the lead-out.
-  disc.leadOut = control.GetTrackStartFrame(static_cast<std::int16_t>(count + 1));
+  // The number after the last track is the lead-out's.
+  disc.leadOut = control.GetTrackStartFrame(static_cast<std::int16_t>(last + 1));
   return disc;
 }
 

@@ -62,8 +62,12 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
     for (const int number : numbers) {
       const TrackEntry* track = disc.Find(number);
       if (track == nullptr) {
-        return Result::Fail("--tracks: track " + std::to_string(number) + " is not on the disc, which has tracks 1 to " +
-                            std::to_string(disc.tracks.size()));
+        std::string reason = "--tracks: track " + std::to_string(number) + " is not on the disc";
+        if (!disc.tracks.empty()) {
+          reason += ", which has tracks " + std::to_string(disc.tracks.front().number) + " to " +
+                    std::to_string(disc.tracks.back().number);
+        }
+        return Result::Fail(reason);
       }
       if (!track->audio) return Result::Fail("--tracks: track " + std::to_string(number) + " is a data track");
       // The drive's table may end an audio track a session gap before a data track that follows

@@ -81,6 +81,10 @@ std::int16_t CPelorinCtrl::GetNumberOfTracks() {
   return openDrive_ == nullptr ? std::int16_t{0} : static_cast<std::int16_t>(FreshTableOfContents().LastTrackNumber());
 }
 
+std::int16_t CPelorinCtrl::FirstTrackNumber() {
+  return openDrive_ == nullptr ? std::int16_t{0} : FreshTableOfContents().FirstTrackNumber();
+}
+
 std::int32_t CPelorinCtrl::GetTrackStartFrame(std::int16_t Track) {
   return openDrive_ == nullptr ? 0 : FreshTableOfContents().TrackStartFrame(Track);
 }

@@ -42,6 +42,10 @@ class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::
   bool ReadTOC();
   bool IsMediaLoaded();
   std::int16_t GetNumberOfTracks();
+  // Not on the dispatch interface, whose hosts count tracks up to GetNumberOfTracks: the number
+  // the open drive's disc starts at, so that a host can list a disc numbered from 4 as tracks 4
+  // to 6. 0 without a drive or a disc.
+  std::int16_t FirstTrackNumber();
   std::int32_t GetTrackStartFrame(std::int16_t Track);
   std::int32_t GetTrackLengthFrames(std::int16_t Track);
   bool IsTrackAudio(std::int16_t Track);

@@ -58,7 +58,8 @@ class CDDrive {
   virtual bool HasCapabilityInfo();
   virtual bool Load();
   virtual bool Lock();
-  // Block length (for drives without CD-DA command support) and, on the first call that
+  // Asks first whether a disc is ready, and fails having sent nothing else when none is. Then
+  // the block length (for drives without CD-DA command support) and, on the first call that
   // succeeds, the choice of read command.
   virtual bool PrepareAudioRead();
   virtual bool Initialize(AspiTransport* transport, char letter, LogWriter* log);
@@ -90,6 +91,7 @@ class CDDrive {
   virtual bool GetDriveCapabilities();
   virtual void StoreSense(std::span<const std::uint8_t, kSenseBufferBytes> senseBuffer);
   virtual bool SetSectorSize(std::uint16_t blockLength);
+  // Reads up to 12 frames inside the first audio track of the table of contents it reads.
   virtual bool RunAudioReadTest();
   virtual bool BufferDiffers(const std::uint8_t* buffer, std::uint32_t length, std::uint8_t fill);
   // The drive's event block; nothing while logging is off. data may be empty.

@@ -11,14 +11,38 @@ namespace pelorin {
 
 namespace {
 
-// Twelve frames far enough in to be past any silent start of the first track.
-constexpr std::int32_t kTestFirstFrame = 1500;
+// Twelve frames far enough in to be past any silent start of the first audio track.
+constexpr std::int32_t kTestOffsetFrames = 1500;
 constexpr std::uint32_t kTestFrames = 12;
 constexpr std::uint32_t kTestBytes = kTestFrames * kCddaFrameBytes;
 // A drive that reports success without delivering anything leaves the fill untouched.
 constexpr std::uint8_t kTestFill = 0xFF;
 // The transfer length field of every read command holds 16 bits.
 constexpr std::uint32_t kMaxFramesPerRead = 0xFFFF;
+
+struct TestFrames {
+  std::int32_t first = kTestOffsetFrames;
+  std::uint32_t count = kTestFrames;
+};
+
+// Frames past the end of the disc, or in a data track, fail with every command, and a short
+// disc, or one whose audio soon gives way to data, could never be ripped. So the frames move back
+// until they end inside the first audio track, and shrink with a track shorter than they are;
+// without such a track (the table could not be read, say) they stay where they always were.
+TestFrames FramesToTest(const TableOfContents& toc) {
+  for (std::int32_t number = toc.FirstTrackNumber(); number <= toc.LastTrackNumber(); ++number) {
+    const std::int32_t length = toc.TrackLengthFrames(number);
+    if (!toc.IsTrackAudio(number) || length <= 0) {
+      continue;
+    }
+    const auto count = std::min(static_cast<std::uint32_t>(length), kTestFrames);
+    const std::int32_t offset = std::min(kTestOffsetFrames, length - static_cast<std::int32_t>(count));
+    // The start comes from the drive; wrap rather than overflow, the drive refuses what it lacks.
+    const auto first = static_cast<std::uint32_t>(toc.TrackStartFrame(number)) + static_cast<std::uint32_t>(offset);
+    return {static_cast<std::int32_t>(first), count};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -38,6 +62,12 @@ void CDDrive::ChooseReadCommand(const AudioReadCommand* command) {
 }
 
 bool CDDrive::PrepareAudioRead() {
+  // A command chosen by an earlier run says nothing of the disc in the drive now, and a run that
+  // went ahead without one would create, and so empty, every file before its first read failed.
+  // The caller has just waited for readiness, so one more test is all it takes.
+  if (!IsReady()) {
+    return false;
+  }
   // Drives without CD-DA command support read audio only through READ(10) at the frame size,
   // and a disc change may have reset it, so this runs on every preparation.
   if (!GetDriveCapability(UsesCDDACmd)) {
@@ -54,10 +84,12 @@ bool CDDrive::RunAudioReadTest() {
   if (area == nullptr) {
     return false;
   }
+  const TestFrames frames = FramesToTest(GetTableOfContents());
+  const std::uint32_t bytes = frames.count * kCddaFrameBytes;
   for (const AudioReadCommand& command : kAudioReadCommands) {
     std::fill_n(area.get(), kTestBytes, kTestFill);
-    if (IssueRead(command, kTestFirstFrame, kTestFrames, area.get(), kTestBytes) &&
-        BufferDiffers(area.get(), kTestBytes, kTestFill)) {
+    if (IssueRead(command, frames.first, frames.count, area.get(), bytes) &&
+        BufferDiffers(area.get(), bytes, kTestFill)) {
       ChooseReadCommand(&command);
       LogError(DetectionSuccessLine(command), {});
       return true;

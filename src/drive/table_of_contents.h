@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pelorin {
@@ -17,29 +18,32 @@ class TableOfContents {
   // The area READ TOC fills; clear zeroes it first so that a failed read leaves an empty disc.
   std::uint8_t* GetReplyBuffer(bool clear);
 
-  // The last track number of the header; the host treats it as the number of tracks.
+  // The header's first and last track numbers. A disc need not start at 1; the host treats the
+  // last number as the number of tracks all the same.
+  std::uint8_t FirstTrackNumber() const;
   std::uint16_t LastTrackNumber() const;
 
-  // Tracks are addressed by descriptor position (1 = first descriptor), not by the number stored
-  // in the descriptor. The host's number arrives unchecked, so every position outside the area
-  // is answered without reading: 0 for a start or a length, false for a flag.
+  // Tracks are found by the number in their descriptor, wherever the reply put it. The host's
+  // number arrives unchecked, so a number that is no track of the disc (outside first to last,
+  // or missing from the descriptors) is answered without reading: 0 for a start or a length,
+  // false for a flag.
 
-  // Positions 1 to 100; last + 1 is the lead-out.
-  std::int32_t TrackStartFrame(std::int32_t position) const;
-  // Positions 1 to 99.
-  std::int32_t TrackLengthFrames(std::int32_t position) const;
-  // Positions 1 to the last track number (and at most 100).
-  bool IsTrackAudio(std::int32_t position) const;
-  bool IsTrackCopyProhibited(std::int32_t position) const;
+  // First to last; last + 1 is the lead-out.
+  std::int32_t TrackStartFrame(std::int32_t number) const;
+  // First to last.
+  std::int32_t TrackLengthFrames(std::int32_t number) const;
+  bool IsTrackAudio(std::int32_t number) const;
+  bool IsTrackCopyProhibited(std::int32_t number) const;
 
   // Upper-case hexadecimal without leading zeros.
   std::string ComputeDiscId() const;
 
  private:
-  std::uint8_t FirstTrackNumber() const;
-  bool HasTrack(std::int32_t position) const;
-  // Only for positions that HasTrack accepts.
-  std::uint8_t Control(std::int32_t position) const;
+  bool HasTrack(std::int32_t number) const;
+  // The first descriptor carrying the number; null when none does.
+  const std::uint8_t* FindDescriptor(std::uint8_t number) const;
+  // The CONTROL nibble of a track of the disc; nothing when it is no track.
+  std::optional<std::uint8_t> Control(std::int32_t number) const;
 
   std::array<std::uint8_t, kReplyBytes> reply_{};
 };

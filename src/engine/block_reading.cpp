@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::int16_t kSingleSpeed = 1;
 
+bool HoldsAudio(const std::uint8_t* block, std::uint32_t bytes) {
+  return std::any_of(block, block + bytes, [](std::uint8_t b) { return b != 0; });
+}
+
 // Reports JitterDetected once for a block, and its verdict after it.
 class JitterReport {
  public:
@@ -53,8 +57,8 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
                                                           FileState& file, BlockBuffers& buffers) {
   const OutputCursor& cursor = file.cursor;
   const std::int32_t frame = cursor.NextFrame();
-  const std::uint32_t frames = cursor.NextFrames();
-  const std::uint32_t bytes = frames * static_cast<std::uint32_t>(kFrameBytes);
+  std::uint32_t frames = cursor.NextFrames();
+  std::uint32_t bytes = frames * static_cast<std::uint32_t>(kFrameBytes);
   const bool firstBlock = !cursor.Started();
   const OverlapGeometry geometry{cursor.LagBytes(), cursor.ExpectedLateBytes(), run.overlapFrames * kFrameBytes};
   JitterReport jitter(notifier, frame);
@@ -66,6 +70,15 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
   for (std::int32_t k = 0; k < attempts; ++k) {
     std::memset(buffers.read, 0, bytes);
     if (run.drive->ReadFrames(frame, frames, buffers.read, bytes) != cdNoError) {
+      // Frames past the range, asked for because the drive delivered early, may lie past
+      // the lead-out, which the drive refuses: that is no failure of the range's frames.
+      if (frames > cursor.FramesToRangeEnd()) {
+        frames = cursor.FramesToRangeEnd();
+        bytes = frames * static_cast<std::uint32_t>(kFrameBytes);
+        haveEarlier = false;
+        --k;
+        continue;
+      }
       if (k == attempts - 1) break;
       // A file's first block retries quietly: no report, no count, no slower speed.
       if (firstBlock) continue;
@@ -77,7 +90,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       notifier.Status(RetryRead, frame);
       continue;
     }
-    if (!ComparesBlock(file, retried)) return {buffers.read, 0, false, true, false};
+    if (!ComparesBlock(file, retried)) return {buffers.read, bytes, 0, false, true, false};
 
     const OverlapMatch match = SearchOverlap({buffers.previous, file.referenceBytes},
                                              {buffers.read, bytes}, geometry);
@@ -85,19 +98,29 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       case JitterFinding::Uncompared:
       case JitterFinding::Aligned:
         jitter.Placed();
-        return {buffers.read, 0, true, true, false};
+        return {buffers.read, bytes, 0, true, true, false};
       case JitterFinding::Shifted:
         jitter.Detected();
-        jitter.Placed();
-        return {buffers.read, match.lateBytes, true, true, false};
+        // Joined where it fits, so that nothing is lost or doubled at the junction.
+        if (file.placedOnTrust) {
+          jitter.Unplaced();
+        } else {
+          jitter.Placed();
+        }
+        return {buffers.read, bytes, match.lateBytes, true, true, false};
       case JitterFinding::Ambiguous: {
         // Silence or a repeating pattern fits in several places, and no comparison can choose
         // between them. The drive's own addressing decides, but only where it has not been
-        // seen to slip, and only once two reads have delivered the very same bytes.
+        // seen to slip. Zeros are zeros wherever they lie; audio must come twice the same,
+        // unless the block has only the one attempt that every block has without retries.
         const bool driveTrusted = match.expectedFits && geometry.expectedLateBytes == 0;
-        if (driveTrusted && haveEarlier && std::memcmp(buffers.read, buffers.earlier, bytes) == 0) {
+        const bool audio = HoldsAudio(buffers.read, bytes);
+        const bool lastChance = k == attempts - 1 && !haveEarlier;
+        if (driveTrusted && (!audio || lastChance ||
+                             (haveEarlier && std::memcmp(buffers.read, buffers.earlier, bytes) == 0))) {
           jitter.Placed();
-          return {buffers.read, 0, true, true, false};
+          file.placedOnTrust = file.placedOnTrust || audio;
+          return {buffers.read, bytes, 0, true, true, false};
         }
         if (!driveTrusted || haveEarlier) jitter.Detected();
         break;
@@ -114,11 +137,11 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
     // Read, but nowhere to be placed for sure: written as if the drive had been right, and
     // never taken as the measure of the next block.
     jitter.Unplaced();
-    return {buffers.earlier, 0, false, false, false};
+    return {buffers.earlier, bytes, 0, false, false, false};
   }
   notifier.Status(RetryFailed, frame);
   // Within the limit, the block goes on with whatever the last attempt left in the buffer.
-  return {buffers.read, 0, false, false, file.failures > kFailureLimit};
+  return {buffers.read, bytes, 0, false, false, file.failures > kFailureLimit};
 }
 
 }  // namespace pelorin

@@ -21,6 +21,10 @@ struct ExtractionWorker::FileState {
   // not be read or placed.
   bool reference = false;
   std::uint32_t referenceBytes = 0;  // from the previous-block buffer's start to the output's end
+  // Audio was placed where the drive put it because its overlap could be placed anywhere. A
+  // later disagreement between drive and output may then be that placement's fault as well
+  // as the drive's, so it can no longer be called a correction.
+  bool placedOnTrust = false;
 };
 
 // Allocated once per run and passed around by pointer: the block being read, the last placed
@@ -40,6 +44,7 @@ struct ExtractionWorker::BlockBuffers {
 
 struct ExtractionWorker::PlacedBlock {
   const std::uint8_t* data = nullptr;
+  std::uint32_t bytes = 0;
   std::int32_t lateBytes = 0;
   bool measured = false;  // placed by comparison, not assumed
   bool trusted = false;   // read and placed, so the next block may be measured against it

@@ -81,14 +81,13 @@ ExtractionWorker::FileOutcome ExtractionWorker::ExtractFile(const RunSettings& r
   OutputCursor& cursor = file.cursor;
   while (!cursor.Done()) {
     const std::int32_t frame = cursor.NextFrame();
-    const std::uint32_t blockBytes = cursor.NextFrames() * static_cast<std::uint32_t>(kFrameBytes);
     const PlacedBlock block = ReadBlock(run, notifier, file, buffers);
     if (block.giveUp) {
       notifier.Status(kRetryLimitExceeded, frame);
       notifier.Status(FileAborted, frame);
       return FileOutcome::Aborted;
     }
-    const OutputCursor::Piece piece = cursor.Continuation(block.lateBytes, blockBytes);
+    const OutputCursor::Piece piece = cursor.Continuation(block.lateBytes, block.bytes);
     if (piece.length > 0 && !run.sink->WriteData(block.data + piece.offset, static_cast<std::int32_t>(piece.length))) {
       notifier.Status(FileWriteError, frame);
       notifier.Status(FileAborted, frame);
@@ -100,7 +99,7 @@ ExtractionWorker::FileOutcome ExtractionWorker::ExtractFile(const RunSettings& r
     file.reference = block.trusted && piece.length > 0 && run.overlapFrames > 0;
     if (file.reference) {
       buffers.KeepAsPrevious(block.data);
-      file.referenceBytes = blockBytes;
+      file.referenceBytes = block.bytes;
     }
     if (cancel_.IsSet()) return FileOutcome::Cancelled;
     notifier.Status(ReadingData, cursor.NextFrame());

@@ -38,6 +38,10 @@ std::uint32_t OutputCursor::NextFrames() const {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(needed, 1, framesPerRead_));
 }
 
+std::uint32_t OutputCursor::FramesToRangeEnd() const {
+  return static_cast<std::uint32_t>(target_ / kFrameBytes - NextFrame());
+}
+
 std::int64_t OutputCursor::LagBytes() const { return end_ - static_cast<std::int64_t>(NextFrame()) * kFrameBytes; }
 
 OutputCursor::Piece OutputCursor::Continuation(std::int32_t lateBytes, std::uint32_t blockBytes) const {

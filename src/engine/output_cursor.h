@@ -21,6 +21,8 @@ class OutputCursor {
   // a block that came early reaches past the range's end.
   std::int32_t NextFrame() const;
   std::uint32_t NextFrames() const;
+  // From the next block's first frame to the range's end.
+  std::uint32_t FramesToRangeEnd() const;
   // From the next block's asked start to the output's end, in bytes.
   std::int64_t LagBytes() const;
   // How late the drive delivered the last block that was placed by measurement; 0 otherwise.

@@ -33,21 +33,32 @@ class Candidates {
                                                                            static_cast<std::int64_t>(current.size())))),
         trailingZeros_(TrailingZeros(previous.data(), previousBytes_)) {}
 
-  bool Fit(std::int64_t late) const {
+  enum class Fit : std::uint8_t { No, OnSilence, OnAudio };
+
+  // A place where block and output agree only on zeros fits, but proves nothing.
+  Fit At(std::int64_t late) const {
     // The shared stretch: block bytes [from, to) against the output's last (to - from) bytes.
     const std::int64_t to = lag_ - late;
     const std::int64_t from = std::max<std::int64_t>(0, to - previousBytes_);
     const std::int64_t span = to - from;
-    if (span < kMinMatchBytes) return false;
+    if (span < kMinMatchBytes) return Fit::No;
     const std::uint8_t* block = current_ + from;
     const std::uint8_t* output = previous_ + (previousBytes_ - span);
-    if (firstNonZero_ >= to) return span <= trailingZeros_;
+    if (firstNonZero_ >= to) return span <= trailingZeros_ ? Fit::OnSilence : Fit::No;
+    // Before the block's first non-zero byte it holds zeros; what it shares from there on
+    // holds that byte, so a match there is a match on audio.
     const std::int64_t at = std::max<std::int64_t>(0, firstNonZero_ - from);
-    return block[at] == output[at] && std::memcmp(block + at, output + at, static_cast<std::size_t>(span - at)) == 0 &&
-           std::memcmp(block, output, static_cast<std::size_t>(at)) == 0;
+    const bool fits = block[at] == output[at] &&
+                      std::memcmp(block + at, output + at, static_cast<std::size_t>(span - at)) == 0 &&
+                      std::memcmp(block, output, static_cast<std::size_t>(at)) == 0;
+    return fits ? (firstNonZero_ >= from ? Fit::OnAudio : AudioIn(block, span)) : Fit::No;
   }
 
  private:
+  static Fit AudioIn(const std::uint8_t* bytes, std::int64_t length) {
+    return FirstNonZero(bytes, length) < length ? Fit::OnAudio : Fit::OnSilence;
+  }
+
   const std::uint8_t* previous_;
   const std::uint8_t* current_;
   std::int64_t previousBytes_;
@@ -73,12 +84,16 @@ OverlapMatch SearchOverlap(std::span<const std::uint8_t> previous, std::span<con
   const Candidates candidates(previous, current, lag, earliest);
   OverlapMatch match{JitterFinding::NotFound, 0, false};
   int fits = 0;
+  bool onAudio = false;
   // False once a second place fits: then it is no longer a question of which.
   const auto consider = [&](std::int64_t late) {
-    if (late < earliest || late > latest || !candidates.Fit(late)) return true;
+    if (late < earliest || late > latest) return true;
+    const Candidates::Fit fit = candidates.At(late);
+    if (fit == Candidates::Fit::No) return true;
     if (late == expected) match.expectedFits = true;
     if (++fits == 1) {
       match.lateBytes = static_cast<std::int32_t>(late);
+      onAudio = fit == Candidates::Fit::OnAudio;
       return true;
     }
     return false;
@@ -91,9 +106,12 @@ OverlapMatch SearchOverlap(std::span<const std::uint8_t> previous, std::span<con
       return match;
     }
   }
-  if (fits == 1) {
+  if (fits == 1 && onAudio) {
     match.finding = match.lateBytes == 0 ? JitterFinding::Aligned : JitterFinding::Shifted;
     match.expectedFits = false;
+  } else if (fits == 1) {
+    match.finding = JitterFinding::Ambiguous;
+    match.lateBytes = 0;
   }
   return match;
 }

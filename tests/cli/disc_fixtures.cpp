@@ -43,7 +43,7 @@ std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::ve
   std::unique_ptr<DiscId, decltype(&discid_free)> disc(discid_new(), &discid_free);
   int offsets[100] = {};
   offsets[0] = leadOut + 150;
-  for (std::size_t i = 0; i < starts.size() && i < 99; ++i) offsets[i + 1] = starts[i] + 150;
+  for (std::size_t i = 0; i < starts.size() && first + i <= 99; ++i) offsets[first + i] = starts[i] + 150;
   if (discid_put(disc.get(), first, last, offsets) == 0) return std::string("refused: ") + discid_get_error_msg(disc.get());
   return discid_get_id(disc.get());
 }

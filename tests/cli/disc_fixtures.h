@@ -17,7 +17,8 @@ std::string ReadText(const std::filesystem::path& path);
 // The audio bytes of a WAV file (its data chunk).
 std::vector<std::uint8_t> WavAudio(const std::filesystem::path& path);
 
-// libdiscid's identifier for a table of contents in frames (lead-out, then track starts).
+// libdiscid's identifier for a table of contents in frames: the lead-out, then the starts of
+// tracks first, first + 1 ...
 std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::vector<std::int32_t>& starts);
 
 }  // namespace pelorin::testing

@@ -3,6 +3,7 @@
 #include <discid/discid.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,10 @@ std::string OracleId(const MusicBrainzToc& toc) {
   return discid_get_id(disc.get());
 }
 
-DiscLayout Audio(const std::vector<std::int32_t>& lengths) {
+DiscLayout Audio(const std::vector<std::int32_t>& lengths, int first = 1) {
   DiscLayout disc;
   std::int32_t start = 0;
-  int number = 1;
+  int number = first;
   for (const auto length : lengths) {
     disc.tracks.push_back({.number = number++, .start = start, .length = length, .audio = true, .copyPermitted = false});
     start += length;
@@ -47,6 +48,7 @@ TEST(CliMusicBrainzDiscIdTest, AgreesWithLibdiscid) {
       Audio({13500, 9000, 6000}),
       hiddenFirst,
       NinetyNineTracks(),
+      Audio({13500, 9000, 6000}, 4),
   };
   for (const auto& disc : layouts) {
     const auto toc = MusicBrainzTocOf(disc);
@@ -55,6 +57,21 @@ TEST(CliMusicBrainzDiscIdTest, AgreesWithLibdiscid) {
     EXPECT_EQ(id.size(), 28u);
     EXPECT_EQ(id, OracleId(*toc)) << disc.tracks.size() << " tracks";
   }
+}
+
+// Tracks 4 to 6 of a longer disc: the offsets sit at their numbers and 1 to 3 stay 0.
+TEST(CliMusicBrainzDiscIdTest, ADiscNumberedFromFourKeepsItsNumbers) {
+  const auto toc = MusicBrainzTocOf(Audio({100, 75, 50}, 4));
+  ASSERT_TRUE(toc);
+  EXPECT_EQ(toc->firstTrack, 4);
+  EXPECT_EQ(toc->lastTrack, 6);
+  std::array<std::int32_t, 100> offsets{};
+  offsets[0] = 225 + 150;
+  offsets[4] = 150;
+  offsets[5] = 100 + 150;
+  offsets[6] = 175 + 150;
+  EXPECT_EQ(toc->offsets, offsets);
+  EXPECT_EQ(MusicBrainzDiscId(*toc), OracleId(*toc));
 }
 
 TEST(CliMusicBrainzDiscIdTest, AnEnhancedCdEndsItsAudio11400FramesBeforeTheDataTrack) {

@@ -93,6 +93,36 @@ TEST(CliRipPlanTest, RefusesWhatTheDiscDoesNotHave) {
   EXPECT_EQ(PlanRip(dataOnly, Request()).Error(), "the disc has no audio tracks");
 }
 
+// Tracks 4 to 6 of a longer disc: the numbers are the disc's, in the request, the names and the
+// AccurateRip skips alike.
+TEST(CliRipPlanTest, ADiscNumberedFromFourIsPlannedByItsNumbers) {
+  DiscLayout disc;
+  disc.tracks = {{4, 0, 100, true, false}, {5, 100, 75, true, true}, {6, 175, 50, true, false}};
+  disc.leadOut = 225;
+  const auto all = PlanRip(disc, Request());
+  ASSERT_TRUE(all.Ok()) << all.Error();
+  ASSERT_EQ(all->files.size(), 3u);
+  EXPECT_EQ(all->files[0].name, "track04.wav");
+  EXPECT_TRUE(all->files[0].firstAudioTrack);
+  EXPECT_TRUE(all->files[2].lastAudioTrack);
+
+  RipRequest five = Request();
+  five.tracks = {5};
+  const auto plan = PlanRip(disc, five);
+  ASSERT_TRUE(plan.Ok()) << plan.Error();
+  EXPECT_EQ(plan->files[0].name, "track05.wav");
+  EXPECT_EQ(plan->files[0].start, 100);
+  EXPECT_EQ(plan->files[0].end, 175);
+  EXPECT_FALSE(plan->files[0].firstAudioTrack || plan->files[0].lastAudioTrack);
+
+  for (const int missing : {1, 3, 7}) {
+    RipRequest request = Request();
+    request.tracks = {missing};
+    EXPECT_EQ(PlanRip(disc, request).Error(),
+              "--tracks: track " + std::to_string(missing) + " is not on the disc, which has tracks 4 to 6");
+  }
+}
+
 TEST(CliCueWriterTest, OneFilePerTrackWithItsFlagsAndTheDiscIdentifiers) {
   RipRequest request = Request();
   request.tracks = {1, 2};

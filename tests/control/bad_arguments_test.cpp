@@ -81,7 +81,7 @@ TEST(BadArguments, TrackNumbersOutsideTheTableReadNothingBeyondIt) {
       {-1, 0, 0, false, false},
       {0, 0, 0, false, false},
       {1, 0, 2250, true, true},  // for comparison
-      {4, 4500, -4500, false, false},  // the lead-out: its "length" runs back to the empty slot after it
+      {4, 4500, 0, false, false},  // the lead-out: a start, but no track to have a length
       {5, 0, 0, false, false},
       {99, 0, 0, false, false},
       {100, 0, 0, false, false},

@@ -152,7 +152,7 @@ TEST(BadQueue, RangesOffTheDiscReportTheirFailuresAndKeepWhatWasRead) {
 
 TEST(BadQueue, TracksOutsideTheTableQueueARangeWithoutFrames) {
   const std::pair<std::int16_t, std::pair<std::int32_t, std::int32_t>> cases[] = {
-      {kI2Min, {0, 0}}, {-1, {0, 0}}, {0, {0, 0}}, {4, {4500, 0}}, {100, {0, 0}}, {101, {0, 0}}, {kI2Max, {0, 0}}};
+      {kI2Min, {0, 0}}, {-1, {0, 0}}, {0, {0, 0}}, {4, {4500, 4500}}, {100, {0, 0}}, {101, {0, 0}}, {kI2Max, {0, 0}}};
   QueueRig rig;
   TempDir dir;
   for (const auto& [track, range] : cases) {

@@ -1,10 +1,15 @@
-// The drive-facing methods on virtual drives: errors, media, logging hand-over.
+// The drive-facing methods on virtual drives: errors, media, track numbers, logging hand-over.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "control_rig.h"
 #include "drive/cd_types.h"
+#include "generated_bin.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
+#include "wav_oracle.h"
 
 namespace pelorin {
 namespace {
@@ -48,6 +53,51 @@ TEST(DriveMethods, TrackQueriesReadTheDiscForEveryCall) {
   std::size_t tocReads = 0;
   for (const auto& command : drive->Log().Entries()) tocReads += command.cdb[0] == kReadToc ? 1 : 0;
   EXPECT_EQ(tocReads, 7u);
+}
+
+// Tracks 4 to 6 of a longer disc, from the fixture sheet: the host's numbers are the disc's, and
+// 1 to 3 are no tracks of it.
+TEST(DriveMethods, TracksAreAnsweredByTheDiscsOwnNumbers) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(PELORIN_TEST_DATA_DIR "/emulator/tracks_4_to_6.cue", dir.File("tracks_4_to_6.cue"));
+  const auto bin = testing::GeneratedAudio(225, 5);
+  ASSERT_TRUE(testing::WriteFile(dir.File("tracks_4_to_6.bin"), bin));
+  std::string error;
+  const auto disc = emulator::DiscImage::FromCueSheet(dir.File("tracks_4_to_6.cue"), error);
+  ASSERT_NE(disc, nullptr) << error;
+  ControlRig rig({{'D', std::make_shared<emulator::VirtualDrive>(disc)}});
+  auto& control = rig.Control();
+  ASSERT_TRUE(control.OpenDrive(0));
+  EXPECT_EQ(control.FirstTrackNumber(), 4);
+  EXPECT_EQ(control.GetNumberOfTracks(), 6) << "the last number, as hosts have always read it";
+  struct Case {
+    std::int16_t track;
+    std::int32_t start, length;
+    bool audio, prohibited;
+  };
+  for (const Case& c : {Case{4, 0, 100, true, true}, Case{5, 100, 75, true, false}, Case{6, 175, 50, true, true},
+                        Case{7, 225, 0, false, false},  // the lead-out
+                        Case{3, 0, 0, false, false}, Case{1, 0, 0, false, false}, Case{0, 0, 0, false, false}}) {
+    SCOPED_TRACE(c.track);
+    EXPECT_EQ(control.GetTrackStartFrame(c.track), c.start);
+    EXPECT_EQ(control.GetTrackLengthFrames(c.track), c.length);
+    EXPECT_EQ(control.IsTrackAudio(c.track), c.audio);
+    EXPECT_EQ(control.IsTrackCopyProhibited(c.track), c.prohibited);
+  }
+  // Digit sums 2, 3 and 4 of the starts' seconds from the lead-in, 3 seconds, 3 tracks.
+  EXPECT_EQ(control.GetMediaCDDBID(), "9000303");
+
+  auto events = std::make_shared<testing::EventRecorder>();
+  rig.Host().Connect(events);
+  const std::string five = dir.File("five.wav");
+  ASSERT_TRUE(control.AddTrackToExtractionQueue(5, five, 5));
+  ASSERT_TRUE(control.ExtractAudio());
+  ASSERT_TRUE(rig.Host().PumpUntilExtractionEnds(60000));
+  EXPECT_NE(std::find(events->lines.begin(), events->lines.end(), "ExtractingFileStart " + five + " 100 175 5"),
+            events->lines.end());
+  const auto wav = testing::ParseWav(five);
+  ASSERT_TRUE(wav.has_value());
+  EXPECT_TRUE(wav->data == std::vector<std::uint8_t>(bin.begin() + 100 * 2352, bin.begin() + 175 * 2352));
 }
 
 TEST(DriveMethods, MediaLoadedFollowsTheTray) {

@@ -52,6 +52,7 @@ struct ReferenceCase {
   const char* name;
   std::vector<test::TocTrack> tracks;
   std::int32_t leadOut;
+  std::uint8_t first = 1;
 };
 
 TEST(DiscIdTest, AgreesWithTheReference) {
@@ -66,9 +67,14 @@ TEST(DiscIdTest, AgreesWithTheReference) {
       // The reference accepts nothing past 90 minutes from the lead-in.
       {"ninety minutes", EvenlySpaced(30, 0, 13400), 404850},
       {"top byte below 10h", {{0}, {1}}, 2},
+      // The identifier counts the tracks and never reads their numbers, so a disc numbered from 4
+      // has the identifier the reference gives the same disc numbered from 1 (the reference's own
+      // answer for a first track above 1 counts from 1 regardless).
+      {"numbered 4 to 6", {{0}, {22500}, {40000}}, 60000, 4},
+      {"numbered 50 to 99", EvenlySpaced(50, 150, 5000), 50 * 5000 + 3000, 50},
   };
   for (const ReferenceCase& c : cases) {
-    const TableOfContents toc = test::MakeToc(c.tracks, c.leadOut);
+    const TableOfContents toc = test::MakeToc(c.tracks, c.leadOut, c.first);
     EXPECT_EQ(Normalised(toc.ComputeDiscId()), Normalised(ReferenceDiscId(c.tracks, c.leadOut))) << c.name;
   }
 }
@@ -84,8 +90,8 @@ TEST(DiscIdTest, KnownIdentifiers) {
   const std::vector<Case> cases = {
       {"one track, 2000 seconds", {{0}}, 150000, 1, "207D001"},
       {"three tracks", {{0}, {18000}, {36000}}, 54000, 1, "1802D003"},
-      // Numbered 3 to 5: the positions still run 1 to 3 and the lead-out is the fourth descriptor.
-      // Digit sums of 2, 302 and 602 seconds give 15; 900 seconds is 384h; three tracks.
+      // Numbered 3 to 5, the lead-out after track 5. Digit sums of 2, 302 and 602 seconds give 15;
+      // 900 seconds is 384h; three tracks.
       {"first track numbered 3", {{0}, {22500}, {45000}}, 67500, 3, "F038403"},
       // 65536 seconds no longer fit the playing-time field and spill into the digit-sum byte.
       {"lead-out after 18 hours", {{0}}, 65536 * 75, 1, "3000001"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,12 +44,16 @@ std::vector<DetectionCase> DetectionCases() {
   emptyHanded.readCdLeavesBufferUntouched = true;
   emulator::DriveProfile read10Only = Reading({ReadCommand::Read10});
   read10Only.capabilities[3] = 0x00;  // no CD-DA command support: READ(10) needs 2352-byte blocks
+  // Every preparation asks first whether a disc is ready (00h), and the detection reads the table
+  // of contents (43h) before its reads.
   return {
-      {"MmcDrive", emulator::DriveProfile{}, cddaReadMMC1, {0xBE}},
-      {"HeadersFormOnly", Reading({ReadCommand::ReadCdHeaders}), cddaReadMMC2, {0xBE, 0xBE}},
-      {"ReadCdSucceedsButLeavesTheFill", emptyHanded, cddaReadPlex, {0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8}},
-      {"Read10AtTheFrameSize", read10Only, cddaRead10, {0x55, 0xBE, 0xBE, 0xBE, 0xBE, 0x28}},
-      {"D5Only", Reading({ReadCommand::VendorD5}), cddaReadD5, {0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8, 0xD4, 0xD4, 0xD5}},
+      {"MmcDrive", emulator::DriveProfile{}, cddaReadMMC1, {0x00, 0x43, 0xBE}},
+      {"HeadersFormOnly", Reading({ReadCommand::ReadCdHeaders}), cddaReadMMC2, {0x00, 0x43, 0xBE, 0xBE}},
+      {"ReadCdSucceedsButLeavesTheFill", emptyHanded, cddaReadPlex,
+       {0x00, 0x43, 0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8}},
+      {"Read10AtTheFrameSize", read10Only, cddaRead10, {0x00, 0x55, 0x43, 0xBE, 0xBE, 0xBE, 0xBE, 0x28}},
+      {"D5Only", Reading({ReadCommand::VendorD5}), cddaReadD5,
+       {0x00, 0x43, 0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8, 0xD4, 0xD4, 0xD5}},
   };
 }
 
@@ -81,42 +86,105 @@ TEST(DetectionTest, NinthCommandNamesItselfInTheLog) {
   EXPECT_EQ(DetectionSuccessLine(*d5), "cddaReadD5 Success.");
 }
 
-TEST(DetectionTest, WithoutADiscEveryCommandFailsAndTheMissingMediumIsKept) {
-  // A drive that knows all nine commands, so that each one fails for want of a disc rather
-  // than as an unknown command.
+emulator::DriveProfile ReadingAllNine() {
+  return Reading({ReadCommand::ReadCdUserData, ReadCommand::ReadCdHeaders, ReadCommand::ReadCdAllFields,
+                  ReadCommand::ReadCdCddaType, ReadCommand::Read10, ReadCommand::VendorD8, ReadCommand::VendorD4Ten,
+                  ReadCommand::VendorD4Twelve, ReadCommand::VendorD5});
+}
+
+TEST(DetectionTest, WhenEveryReadFailsOnlyTheVerdictIsLoggedAndTheLastSenseIsKept) {
+  // A drive that knows all nine commands, so that each one fails at the disc rather than as an
+  // unknown command.
+  emulator::FaultPlan faults;
+  faults.readErrors.push_back({.firstFrame = 1500, .endFrame = 1512});
   TemporaryLog log;
-  DriveRig rig(MakeDevice(nullptr, Reading({ReadCommand::ReadCdUserData, ReadCommand::ReadCdHeaders,
-                                            ReadCommand::ReadCdAllFields, ReadCommand::ReadCdCddaType,
-                                            ReadCommand::Read10, ReadCommand::VendorD8, ReadCommand::VendorD4Ten,
-                                            ReadCommand::VendorD4Twelve, ReadCommand::VendorD5})),
-               &log.Writer());
+  DriveRig rig(MakeDevice(AudioDisc(), ReadingAllNine(), faults), &log.Writer());
   ASSERT_TRUE(rig.Initialized());
 
   EXPECT_FALSE(rig.Drive().PrepareAudioRead());
 
   EXPECT_EQ(rig.Drive().GetReadMethod(), cddaReadNone);
-  EXPECT_EQ(rig.Opcodes(), (Opcodes{0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8, 0xD4, 0xD4, 0xD5}));
-  EXPECT_EQ(rig.Drive().MapSenseToError(rig.Drive().GetSenseTriple()), cdMediaNotPresent);
+  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00, 0x43, 0xBE, 0xBE, 0xBE, 0xBE, 0x28, 0xD8, 0xD4, 0xD4, 0xD5}));
+  EXPECT_EQ(rig.Drive().MapSenseToError(rig.Drive().GetSenseTriple()), cdReadUnrecovered);
   const std::string text = log.Text();
-  // The reads themselves write nothing: the verdict is the only block of the test.
   const auto verdict = text.find("Audio Read Test Failed.  - D: ");
   ASSERT_NE(verdict, std::string::npos);
   EXPECT_EQ(text.rfind("Failed."), verdict + std::string("Audio Read Test ").size());
   EXPECT_EQ(text.find("Failed."), verdict + std::string("Audio Read Test ").size());
+}
 
-  // The failure chose nothing, so a disc put in later is tested afresh.
-  rig.Device().ChangeDisc(AudioDisc());
+struct UnreadyCase {
+  std::string name;
+  emulator::FaultPlan faults;
+  SenseTriple sense;
+  std::function<void(emulator::VirtualDrive&)> putRight;
+};
+
+void PrintTo(const UnreadyCase& unready, std::ostream* out) { *out << unready.name; }
+
+class UnreadyTest : public ::testing::TestWithParam<UnreadyCase> {};
+
+TEST_P(UnreadyTest, OnlyTheReadinessTestIsSentAndALaterPreparationDetects) {
+  TemporaryLog log;
+  DriveRig rig(MakeDevice(AudioDisc(), {}, GetParam().faults), &log.Writer());
+  ASSERT_TRUE(rig.Initialized());
+
+  EXPECT_FALSE(rig.Drive().PrepareAudioRead());
+
+  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00}));
+  EXPECT_EQ(rig.Drive().GetSenseTriple(), GetParam().sense);
+  EXPECT_EQ(rig.Drive().GetReadMethod(), cddaReadNone);
+  const std::string text = log.Text();
+  const auto block = text.find("IsReady Failed.  - D: ");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_EQ(text.rfind("Failed."), block + std::string("IsReady ").size()) << "no other block";
+
+  GetParam().putRight(rig.Device());
   rig.ForgetCommands();
   EXPECT_TRUE(rig.Drive().PrepareAudioRead());
+  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00, 0x43, 0xBE}));
   EXPECT_EQ(rig.Drive().GetReadMethod(), cddaReadMMC1);
 }
 
-TEST(DetectionTest, ChosenCommandIsNotTestedAgain) {
+emulator::FaultPlan Tray(emulator::TrayState state) {
+  emulator::FaultPlan faults;
+  faults.tray = state;
+  return faults;
+}
+
+emulator::FaultPlan NotReadyFor(std::uint32_t commands) {
+  emulator::FaultPlan faults;
+  faults.notReadyCommands = commands;
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, UnreadyTest,
+    ::testing::Values(
+        UnreadyCase{"EmptyTray", Tray(emulator::TrayState::Empty), {0x02, 0x3A, 0x01},
+                    [](emulator::VirtualDrive& d) { d.ChangeDisc(AudioDisc()); }},
+        UnreadyCase{"OpenTray", Tray(emulator::TrayState::Open), {0x02, 0x3A, 0x02},
+                    [](emulator::VirtualDrive& d) { d.SetTrayOpen(false); }},
+        // Still spinning up after the caller's wait; the next preparation finds it ready.
+        UnreadyCase{"BecomingReady", NotReadyFor(1), {0x02, 0x04, 0x01}, [](emulator::VirtualDrive&) {}}),
+    [](const ::testing::TestParamInfo<UnreadyCase>& param) { return param.param.name; });
+
+TEST(DetectionTest, ChosenCommandIsNotTestedAgainButTheDiscIsAskedForEveryTime) {
   DriveRig rig(MakeDevice(AudioDisc()));
   ASSERT_TRUE(rig.Drive().PrepareAudioRead());
   rig.ForgetCommands();
   EXPECT_TRUE(rig.Drive().PrepareAudioRead());
-  EXPECT_TRUE(rig.Commands().empty());
+  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00}));
+
+  // The tray opened between two runs and closed again: the command stays chosen throughout, and
+  // only the closed tray prepares.
+  for (const bool open : {true, false}) {
+    rig.Device().SetTrayOpen(open);
+    rig.ForgetCommands();
+    EXPECT_EQ(rig.Drive().PrepareAudioRead(), !open);
+    EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00}));
+    EXPECT_EQ(rig.Drive().GetReadMethod(), cddaReadMMC1);
+  }
 }
 
 TEST(DetectionTest, DriveWithoutCddaSupportGetsTheFrameSizeOnEveryPreparation) {
@@ -127,14 +195,70 @@ TEST(DetectionTest, DriveWithoutCddaSupportGetsTheFrameSizeOnEveryPreparation) {
   ASSERT_FALSE(rig.Drive().GetDriveCapability(UsesCDDACmd));
 
   ASSERT_TRUE(rig.Drive().PrepareAudioRead());
-  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x55, 0xBE}));
+  EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00, 0x55, 0x43, 0xBE}));
   rig.ForgetCommands();
   ASSERT_TRUE(rig.Drive().PrepareAudioRead());
-  ASSERT_EQ(rig.Opcodes(), (Opcodes{0x55}));
-  const auto list = rig.Commands().front().DataOut();
+  ASSERT_EQ(rig.Opcodes(), (Opcodes{0x00, 0x55}));
+  const auto list = rig.Commands().back().DataOut();
   ASSERT_EQ(list.size(), 16u);
   EXPECT_EQ(ReadBigEndian16(&list[14]), 2352);
 }
+
+struct TestFramesCase {
+  std::string name;
+  std::vector<emulator::SyntheticTrack> tracks;
+  emulator::DriveProfile profile;
+  emulator::FaultPlan faults;
+  ReadMethod expected;
+  std::int32_t firstFrame;  // of every read the detection sent
+  std::uint16_t frames;
+};
+
+void PrintTo(const TestFramesCase& frames, std::ostream* out) { *out << frames.name; }
+
+std::vector<TestFramesCase> TestFramesCases() {
+  const emulator::SyntheticTrack minute{.frames = 4500};
+  emulator::FaultPlan tableFails;
+  tableFails.failingCommands.push_back({.opcode = 0x43, .sense = emulator::sense::kInvalidFieldInCdb});
+  // A drive that answers only the last command shows every command's block on the same frames.
+  const emulator::DriveProfile d5Only = Reading({ReadCommand::VendorD5});
+  return {
+      {"LongFirstTrack", {minute, minute, minute}, {}, {}, cddaReadMMC1, 1500, 12},
+      {"ThousandFrameDisc", {{.frames = 1000}}, d5Only, {}, cddaReadD5, 988, 12},
+      {"ShortTrackBeforeData", {{.frames = 300}, {.frames = 4500, .data = true}}, {}, {}, cddaReadMMC1, 288, 12},
+      {"TenFrameDisc", {{.frames = 10}}, d5Only, {}, cddaReadD5, 0, 10},
+      {"DataTrackFirst", {{.frames = 2000, .data = true}, minute}, {}, {}, cddaReadMMC1, 3500, 12},
+      {"UnreadableTable", {minute}, {}, tableFails, cddaReadMMC1, 1500, 12},
+  };
+}
+
+class TestFramesTest : public ::testing::TestWithParam<TestFramesCase> {};
+
+TEST_P(TestFramesTest, DetectionReadsInsideTheFirstAudioTrack) {
+  const TestFramesCase& c = GetParam();
+  DriveRig rig(MakeDevice(emulator::DiscImage::Synthetic({.tracks = c.tracks}), c.profile, c.faults));
+  ASSERT_TRUE(rig.Initialized());
+
+  EXPECT_TRUE(rig.Drive().PrepareAudioRead());
+
+  EXPECT_EQ(rig.Drive().GetReadMethod(), c.expected);
+  // The reads go in detection order, so the n-th read sent is the n-th command of the table.
+  std::size_t tried = 0;
+  for (const auto& command : rig.Commands()) {
+    if (!IsAudioRead(command.Opcode())) continue;
+    ASSERT_LT(tried, kAudioReadCommands.size());
+    const AudioReadCommand& row = kAudioReadCommands[tried++];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(static_cast<std::int32_t>(ReadBigEndian32(&command.cdb[2])), c.firstFrame);
+    EXPECT_EQ(ReadBigEndian16(&command.cdb[row.countOffset]), c.frames);
+    EXPECT_EQ(command.dataLength, c.frames * 2352u);
+  }
+  ASSERT_NE(tried, 0u);
+  EXPECT_EQ(kAudioReadCommands[tried - 1].method, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, TestFramesTest, ::testing::ValuesIn(TestFramesCases()),
+                         [](const ::testing::TestParamInfo<TestFramesCase>& param) { return param.param.name; });
 
 TEST(ReadMethodTest, UnknownIdentifiersChooseNothingAndTheNextPreparationTests) {
   for (const std::int32_t method : {999, 1010, 1000}) {
@@ -143,7 +267,7 @@ TEST(ReadMethodTest, UnknownIdentifiersChooseNothingAndTheNextPreparationTests) 
     rig.Drive().SetReadMethod(method);
     EXPECT_EQ(rig.Drive().GetReadMethod(), cddaReadNone) << method;
     EXPECT_TRUE(rig.Drive().PrepareAudioRead());
-    EXPECT_EQ(rig.Opcodes(), (Opcodes{0xBE})) << method;
+    EXPECT_EQ(rig.Opcodes(), (Opcodes{0x00, 0x43, 0xBE})) << method;
   }
 }
 

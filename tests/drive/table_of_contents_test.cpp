@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "toc_builder.h"
 
@@ -56,14 +58,29 @@ TEST(TableOfContentsTest, StartsAreSignedAndTheLeadOutFollowsTheLastTrack) {
   EXPECT_EQ(toc.TrackLengthFrames(3), 200000 - 61234);
 }
 
-TEST(TableOfContentsTest, PositionsCountDescriptorsNotTrackNumbers) {
-  const TableOfContents toc = MakeToc({{0, kData}, {30000}}, 60000, /*first=*/5);
-  EXPECT_EQ(toc.TrackStartFrame(1), 0);
-  EXPECT_EQ(toc.TrackStartFrame(2), 30000);
-  EXPECT_FALSE(toc.IsTrackAudio(1));
-  // Positions past the header's last number are not tracks, even where descriptors exist.
+// Numbered 4 to 6, as an image cut from a longer disc keeps its numbers: the first descriptor is
+// track 4, and the last track before data loses the session gap even though it is the second
+// descriptor.
+TEST(TableOfContentsTest, TracksAreFoundByTheirNumbers) {
+  const TableOfContents toc = MakeToc({{0}, {22500, kAudioCopyPermitted}, {40000, kData}}, 60000, /*first=*/4);
+  EXPECT_EQ(toc.FirstTrackNumber(), 4);
   EXPECT_EQ(toc.LastTrackNumber(), 6);
-  EXPECT_FALSE(toc.IsTrackAudio(7));
+  struct Case {
+    std::int32_t number;
+    std::int32_t start;
+    std::int32_t length;
+    bool audio;
+    bool prohibited;
+  };
+  for (const Case& c : {Case{4, 0, 22500, true, true}, Case{5, 22500, 40000 - kSessionGap - 22500, true, false},
+                        Case{6, 40000, 20000, false, true}, Case{7, 60000, 0, false, false},  // the lead-out
+                        Case{1, 0, 0, false, false}, Case{3, 0, 0, false, false}, Case{0, 0, 0, false, false},
+                        Case{-1, 0, 0, false, false}, Case{100, 0, 0, false, false}}) {
+    EXPECT_EQ(toc.TrackStartFrame(c.number), c.start) << c.number;
+    EXPECT_EQ(toc.TrackLengthFrames(c.number), c.length) << c.number;
+    EXPECT_EQ(toc.IsTrackAudio(c.number), c.audio) << c.number;
+    EXPECT_EQ(toc.IsTrackCopyProhibited(c.number), c.prohibited) << c.number;
+  }
 }
 
 TEST(TableOfContentsTest, EnhancedCdLosesTheSessionGapBeforeItsDataTrack) {
@@ -83,8 +100,10 @@ TEST(TableOfContentsTest, EnhancedCdLosesTheSessionGapBeforeItsDataTrack) {
 }
 
 TEST(TableOfContentsTest, FirstTrackKeepsItsWholeLengthBeforeData) {
-  const TableOfContents toc = MakeToc({{0}, {40000, kData}, {60000}}, 90000);
-  EXPECT_EQ(toc.TrackLengthFrames(1), 40000);
+  for (const std::uint8_t first : {std::uint8_t{1}, std::uint8_t{4}}) {
+    const TableOfContents toc = MakeToc({{0}, {40000, kData}, {60000}}, 90000, first);
+    EXPECT_EQ(toc.TrackLengthFrames(first), 40000) << int{first};
+  }
 }
 
 TEST(TableOfContentsTest, MixedModeDiscReducesNothing) {
@@ -113,18 +132,18 @@ TEST(TableOfContentsTest, CopyIsProhibitedWhenThePermittedBitIsClear) {
   }
 }
 
-TEST(TableOfContentsTest, PositionsOutsideTheTableReadNothing) {
+TEST(TableOfContentsTest, NumbersOutsideTheTableReadNothing) {
   const TableOfContents toc = MakeToc({{0}, {1000}}, 2000);
-  for (const std::int32_t position : {0, -1, 101, 32767, -32768, INT_MIN, INT_MAX}) {
-    EXPECT_EQ(toc.TrackStartFrame(position), 0) << position;
-    EXPECT_EQ(toc.TrackLengthFrames(position), 0) << position;
-    EXPECT_FALSE(toc.IsTrackAudio(position)) << position;
-    EXPECT_FALSE(toc.IsTrackCopyProhibited(position)) << position;
+  for (const std::int32_t number : {0, -1, 4, 101, 32767, -32768, INT_MIN, INT_MAX}) {
+    EXPECT_EQ(toc.TrackStartFrame(number), 0) << number;
+    EXPECT_EQ(toc.TrackLengthFrames(number), 0) << number;
+    EXPECT_FALSE(toc.IsTrackAudio(number)) << number;
+    EXPECT_FALSE(toc.IsTrackCopyProhibited(number)) << number;
   }
   // The lead-out is a start, not a track.
+  EXPECT_EQ(toc.TrackLengthFrames(3), 0);
   EXPECT_FALSE(toc.IsTrackAudio(3));
   EXPECT_FALSE(toc.IsTrackCopyProhibited(3));
-  EXPECT_EQ(toc.TrackLengthFrames(100), 0);
 }
 
 TEST(TableOfContentsTest, NinetyNineTracksUseTheLastDescriptor) {
@@ -138,21 +157,49 @@ TEST(TableOfContentsTest, NinetyNineTracksUseTheLastDescriptor) {
   EXPECT_TRUE(toc.IsTrackAudio(99));
 }
 
-TEST(TableOfContentsTest, HeaderClaimingMoreTracksThanDescriptorsStaysInsideTheArea) {
-  TableOfContents toc = MakeToc({{0, kData}}, 5000);
-  std::uint8_t* area = toc.GetReplyBuffer(false);
-  area[3] = 0xFF;
-  area[4 + 8 * 99 + 1] = kAudio;  // descriptor 100 exists and is read
-  EXPECT_TRUE(toc.IsTrackAudio(100));
-  EXPECT_TRUE(toc.IsTrackCopyProhibited(100));
-  for (const std::int32_t position : {101, 200, 255}) {
-    EXPECT_FALSE(toc.IsTrackAudio(position)) << position;
-    EXPECT_FALSE(toc.IsTrackCopyProhibited(position)) << position;
+// Headers and descriptors no drive should send. Every number a host may pass is asked, so that
+// AddressSanitizer sees any read outside the area.
+TEST(TableOfContentsTest, HostileRepliesStayInsideTheArea) {
+  TableOfContents claimsAllTracks = MakeToc({{0, kData}}, 5000);
+  claimsAllTracks.GetReplyBuffer(false)[3] = 0xFF;
+  TableOfContents firstAboveLast = MakeToc({{0}, {1000}}, 2000, 5);
+  firstAboveLast.GetReplyBuffer(false)[3] = 2;
+  TableOfContents repeatsTrackTwo = MakeToc({{0}, {1000}, {2000}}, 3000);
+  test::PutDescriptor(repeatsTrackTwo, 3, 2, 2500, kData);
+  TableOfContents allOnes;
+  std::fill_n(allOnes.GetReplyBuffer(true), TableOfContents::kReplyBytes, std::uint8_t{0xFF});
+  struct Answer {
+    std::int32_t number, start, length;
+    bool audio, prohibited;
+  };
+  struct Case {
+    const char* name;
+    const TableOfContents& toc;
+    std::vector<Answer> answers;  // every other number answers 0 and false
+    const char* discId;
+  };
+  const Case cases[] = {
+      // Numbers past 99 are no tracks; the lead-out is still the one after the claimed last.
+      {"last track 255", claimsAllTracks, {{1, 0, 0, false, true}, {256, 5000, 0, false, false}}, "42FF"},
+      {"first above last", firstAboveLast, {{3, 2000, 0, false, false}}, "FFFFFFFE"},
+      // The first descriptor of a number holds; track 3 has none left, so the length before it
+      // runs back to 0.
+      {"a number given twice", repeatsTrackTwo,
+       {{1, 0, 1000, true, true}, {2, 1000, -1000, true, true}, {4, 3000, 0, false, false}}, "A002803"},
+      {"every byte FFh", allOnes, {}, "2000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::int32_t number = -1; number <= 257; ++number) {
+      Answer expected{number, 0, 0, false, false};
+      for (const Answer& answer : c.answers) expected = answer.number == number ? answer : expected;
+      EXPECT_EQ(c.toc.TrackStartFrame(number), expected.start) << number;
+      EXPECT_EQ(c.toc.TrackLengthFrames(number), expected.length) << number;
+      EXPECT_EQ(c.toc.IsTrackAudio(number), expected.audio) << number;
+      EXPECT_EQ(c.toc.IsTrackCopyProhibited(number), expected.prohibited) << number;
+    }
+    EXPECT_EQ(c.toc.ComputeDiscId(), c.discId);
   }
-  // Length of 99 reads descriptor 100's flags through the data-track rule.
-  area[4 + 8 * 99 + 1] = kData;
-  area[4 + 8 * 98 + 7] = 0x10;
-  EXPECT_EQ(toc.TrackLengthFrames(99), 0 - kSessionGap - 0x10);
 }
 
 }  // namespace

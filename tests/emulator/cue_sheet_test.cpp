@@ -160,6 +160,34 @@ TEST(EmulatorCueSheet, TracksInFilesOfTheirOwn) {
   EXPECT_TRUE(answer.data == expected);
 }
 
+// A disc numbered from 4 answers READ TOC as a drive does: the header's first track is 4, a
+// starting track below it gives every track, and one past the last is refused.
+TEST(EmulatorCueSheet, TrackNumbersNeedNotStartAtOne) {
+  TempFolder folder;
+  folder.WriteBytes("tracks_4_to_6.bin", DistinctFrames(225, 4));
+  const std::string sheet = ReadText(std::filesystem::path(PELORIN_TEST_DATA_DIR) / "emulator" / "tracks_4_to_6.cue");
+  std::string error;
+  const auto disc = DiscImage::FromCueSheet(folder.Write("tracks_4_to_6.cue", sheet), error);
+  ASSERT_NE(disc, nullptr) << error;
+  VirtualDrive drive(disc);
+  const auto toc = [&drive](std::uint8_t startingTrack) {
+    return Send(drive, {0x43, 0, 0, 0, 0, 0, startingTrack, 0x03, 0x24, 0}, 804);
+  };
+  const Answer all = toc(0);
+  ASSERT_TRUE(all.Good());
+  EXPECT_EQ(std::vector<std::uint8_t>(all.data.begin(), all.data.begin() + all.transferred),
+            (std::vector<std::uint8_t>{0x00, 0x22, 4, 6,                    // length 34, tracks 4 to 6
+                                       0, 0x10, 4, 0, 0, 0, 0, 0,           // track 4 at 0
+                                       0, 0x12, 5, 0, 0, 0, 0, 100,         // track 5 at 100, copy permitted
+                                       0, 0x10, 6, 0, 0, 0, 0, 175,         // track 6 at 175
+                                       0, 0x10, 0xAA, 0, 0, 0, 0, 225}));   // lead-out at 225
+  EXPECT_EQ(toc(1).data, all.data);
+  const Answer fromFive = toc(5);
+  EXPECT_EQ(fromFive.transferred, 4u + 3 * 8);  // tracks 5 and 6 and the lead-out
+  EXPECT_EQ(fromFive.data[6], 5);
+  EXPECT_EQ(FormatSense(toc(7).sense), "05/24/00");
+}
+
 // Each broken sheet in the fixture folder gives the error line written beside it.
 TEST(EmulatorCueSheet, BrokenSheetsGiveTheirErrorLines) {
   const std::filesystem::path folder = std::filesystem::path(PELORIN_TEST_DATA_DIR) / "emulator" / "broken";

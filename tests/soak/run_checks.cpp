@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int32_t kFrame = 2352;
 constexpr std::int32_t kAudioTestFrame = 1500;
-constexpr std::int32_t kAudioTestEnd = 1512;
+constexpr std::int32_t kAudioTestFrames = 12;
 
 bool IsReadOpcode(std::uint8_t opcode) {
   return opcode == 0xBE || opcode == 0x28 || opcode == 0xD4 || opcode == 0xD5 || opcode == 0xD8;
@@ -29,6 +29,10 @@ std::int32_t FrameCount(std::int32_t start, std::int32_t end) { return end > sta
 struct Causes {
   bool readsMayFail = false;
   bool dataMayShift = false;  // jitter, or a transfer cut short behind a good status
+  // What no overlap can see: a transfer cut short behind a good status, a slip in a file's
+  // first read (nothing to measure it against), and slips near digital silence, which two
+  // identical reads may place wrongly.
+  bool damageMayHide = false;
 };
 
 Causes CausesFor(const RunPlan& plan, const emulator::DiscImage& disc, const HostRecord& host, const FileEvents& file) {
@@ -42,21 +46,52 @@ Causes CausesFor(const RunPlan& plan, const emulator::DiscImage& disc, const Hos
   for (const auto& command : plan.faults.failingCommands) causes.readsMayFail |= IsReadOpcode(command.opcode);
   causes.readsMayFail |= host.trayOpenedAt && *host.trayOpenedAt < file.endIndex;
   for (const auto& jitter : plan.faults.jitter) {
-    causes.dataMayShift |= Overlaps(start, end, jitter.firstFrame, jitter.endFrame);
+    if (!Overlaps(start, end, jitter.firstFrame, jitter.endFrame)) continue;
+    causes.dataMayShift = true;
+    causes.damageMayHide |= start >= jitter.firstFrame && start < jitter.endFrame;
+    for (const auto& track : disc.Tracks()) {
+      constexpr std::int32_t kLongestBlock = 27;
+      causes.damageMayHide |= track.pregapStart < track.start &&
+                              Overlaps(track.pregapStart - kLongestBlock, track.start + kLongestBlock,
+                                       jitter.firstFrame, jitter.endFrame);
+    }
   }
-  for (const auto& transfer : plan.faults.shortTransfers) causes.dataMayShift |= IsReadOpcode(transfer.opcode);
+  for (const auto& transfer : plan.faults.shortTransfers) {
+    causes.dataMayShift |= IsReadOpcode(transfer.opcode);
+    causes.damageMayHide |= IsReadOpcode(transfer.opcode);
+  }
   return causes;
+}
+
+// The frames the drive's audio read test reads: up to 12 inside the first audio track, 1500
+// frames in where the track is long enough.
+std::pair<std::int32_t, std::int32_t> AudioTestFrames(const emulator::DiscImage& disc) {
+  const auto& tracks = disc.Tracks();
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    const std::int32_t next = t + 1 < tracks.size() ? tracks[t + 1].start : disc.LeadOut();
+    const std::int32_t length = next - tracks[t].start;
+    if (!tracks[t].IsAudio() || length <= 0) continue;
+    const std::int32_t frames = std::min(kAudioTestFrames, length);
+    const std::int32_t first = tracks[t].start + std::min(kAudioTestFrame, length - frames);
+    return {first, first + frames};
+  }
+  return {kAudioTestFrame, kAudioTestFrame + kAudioTestFrames};
 }
 
 // Whether the run could have chosen a read command at all; when it must have, a start failure
 // is a fault of the code.
 bool RunMustPrepare(const RunPlan& plan, const emulator::DiscImage& disc, const HostRecord& host) {
-  if (!plan.profileReadsAudio || disc.LeadOut() < kAudioTestEnd || host.trayOpenedAt) return false;
+  if (!plan.profileReadsAudio || host.trayOpenedAt) return false;
+  // TEST UNIT READY and READ TOC come first, START STOP and PREVENT ALLOW may move the tray.
   for (const auto& command : plan.faults.failingCommands) {
-    if (IsReadOpcode(command.opcode) || command.opcode == 0x15 || command.opcode == 0x55) return false;
+    if (IsReadOpcode(command.opcode) || command.opcode == 0x00 || command.opcode == 0x43 || command.opcode == 0x15 ||
+        command.opcode == 0x55) {
+      return false;
+    }
   }
+  const auto [first, end] = AudioTestFrames(disc);
   for (const auto& error : plan.faults.readErrors) {
-    if (Overlaps(kAudioTestFrame, kAudioTestEnd, error.firstFrame, error.endFrame)) return false;
+    if (Overlaps(first, end, error.firstFrame, error.endFrame)) return false;
   }
   return plan.faults.shortTransfers.empty();
 }
@@ -227,7 +262,7 @@ class Checker {
     if (!aborted && !cancelledAt && finalProgress != file.startFrame + length) {
       Problem(name + "a complete file ended at " + std::to_string(finalProgress.value_or(-1)));
     }
-    if (writeRefused && !aborted && !cancelledAt && ExpectedFrames(settings, length) > 0) {
+    if (writeRefused && !aborted && !cancelledAt && length > 0) {
       Problem(name + "writes that failed were reported as a complete file");
     }
 
@@ -241,8 +276,19 @@ class Checker {
     }
     if (!audio) return;
     const std::int32_t overlap = std::clamp<std::int32_t>(settings.jitterOverLap, 0, settings.blocks - 1);
-    if (audio->size() % kFrame != 0 || audio->size() > static_cast<std::size_t>(length + overlap) * kFrame) {
+    const bool complete = !aborted && !cancelledAt;
+    const std::size_t rangeBytes = static_cast<std::size_t>(length) * kFrame;
+    if (complete ? audio->size() != rangeBytes : audio->size() % 4 != 0 || audio->size() > rangeBytes) {
       Problem(name + std::to_string(audio->size()) + " bytes of audio for " + std::to_string(length) + " frames");
+    }
+    // Jitter checked on every block: a complete file is the disc's, or it says it is not.
+    const bool everyBlockChecked = settings.jitterMode != None && settings.jitterMode != OnError && overlap > 0;
+    if (complete && everyBlockChecked && !causes.damageMayHide && !file.Has(RetryFailed) && !file.Has(JitterError)) {
+      if (*audio != DiscBytes(disc_, file.startFrame, file.startFrame + length)) {
+        Problem(name + "reported complete with every block checked, but differs from the disc");
+      } else if (causes.dataMayShift) {
+        ++matched_;
+      }
     }
     if (causes.dataMayShift || file.Has(RetryFailed)) return;
     // A file that stops early holds everything before the block that would have come next,
@@ -254,22 +300,13 @@ class Checker {
       stop = failed == file.startFrame ? failed : std::min(end, failed + overlap);
     }
     if (cancelledAt) stop = std::min(end, *cancelledAt + overlap);
-    std::vector<std::uint8_t> expected;
-    if (stop != end || ExpectedFrames(settings, length) > 0) {
-      expected = DiscBytes(disc_, file.startFrame, stop);
-    }
+    const std::vector<std::uint8_t> expected = DiscBytes(disc_, file.startFrame, stop);
     if (*audio != expected) {
       Problem(name + "audio differs from the disc: " + std::to_string(audio->size()) + " bytes, " +
               std::to_string(expected.size()) + " expected up to frame " + std::to_string(stop));
     } else {
       ++matched_;
     }
-  }
-
-  // Frames a clean, complete file holds: a range no longer than the overlap is never read.
-  static std::int32_t ExpectedFrames(const Settings& settings, std::int32_t length) {
-    const std::int32_t overlap = std::clamp<std::int32_t>(settings.jitterOverLap, 0, settings.blocks - 1);
-    return length <= overlap ? 0 : length;
   }
 
   static std::int32_t FrameOf(const FileEvents& file, std::int32_t code) {

@@ -115,7 +115,8 @@ emulator::FaultPlan AnyFaults(Draw& draw, std::int32_t leadOut) {
     emulator::JitterFault jitter;
     jitter.firstFrame = draw.Int(0, leadOut - 1);
     jitter.endFrame = jitter.firstFrame + draw.Int(1, 200);
-    jitter.shiftBytes = draw.Int(1, 8) * (draw.Chance(50) ? 1 : -1);
+    // Whole samples, as drives slip: mostly a few, now and then a quarter or half a frame.
+    jitter.shiftBytes = 4 * draw.Pick<std::int32_t>({1, 1, 2, 3, 10, 147, 294}) * (draw.Chance(50) ? 1 : -1);
     jitter.reads = reads(6);
     faults.jitter.push_back(jitter);
   }
