@@ -59,7 +59,7 @@ echo "overlap 2, compared on every block (27/25 = 1.08000):"
 echo
 echo "overlap search, no candidate matching, one 27-frame block (median of 5):"
 "$BUILD/pelorin_overlap_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
-  grep -E '^(Random|Silence)/[0-9]+_median' | sed 's/_median//; s/^/  /'
+  grep -E '^(Random|Silence|Constant)/[0-9]+_median' | sed 's/_median//; s/^/  /'
 
 rm -rf "$WORK/out" "$WORK/copy.bin"
 echo

@@ -48,7 +48,10 @@ class Candidates {
     // Before the block's first non-zero byte it holds zeros; what it shares from there on
     // holds that byte, so a match there is a match on audio.
     const std::int64_t at = std::max<std::int64_t>(0, firstNonZero_ - from);
-    const bool fits = block[at] == output[at] &&
+    // A probe at each end of the stretch first: a signal that repeats until its last samples
+    // would otherwise be compared almost whole at every place.
+    const std::int64_t last = span - 1;
+    const bool fits = block[at] == output[at] && block[last] == output[last] &&
                       std::memcmp(block + at, output + at, static_cast<std::size_t>(span - at)) == 0 &&
                       std::memcmp(block, output, static_cast<std::size_t>(at)) == 0;
     return fits ? (firstNonZero_ >= from ? Fit::OnAudio : AudioIn(block, span)) : Fit::No;
