@@ -94,12 +94,15 @@ ExtractionWorker::FileOutcome ExtractionWorker::ExtractFile(const RunSettings& r
       return FileOutcome::Aborted;
     }
     cursor.Advance(piece, block.lateBytes, block.measured);
-    // Only a block that ends where the output now ends can measure the next. Without an
-    // overlap nothing is ever compared, and a rip need not keep what it read.
-    file.reference = block.trusted && piece.length > 0 && run.overlapFrames > 0;
-    if (file.reference) {
-      buffers.KeepAsPrevious(block.data);
-      file.referenceBytes = block.bytes;
+    // The block that measures the next must end where the output now ends; a block that added
+    // nothing leaves the one before in that place. Without an overlap nothing is ever
+    // compared, and a rip need not keep what it read.
+    if (piece.length > 0) {
+      file.reference = block.trusted && run.overlapFrames > 0;
+      if (file.reference) {
+        buffers.KeepAsPrevious(block.data);
+        file.referenceBytes = block.bytes;
+      }
     }
     if (cancel_.IsSet()) return FileOutcome::Cancelled;
     notifier.Status(ReadingData, cursor.NextFrame());
