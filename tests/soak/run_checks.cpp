@@ -281,8 +281,14 @@ class Checker {
     if (complete ? audio->size() != rangeBytes : audio->size() % 4 != 0 || audio->size() > rangeBytes) {
       Problem(name + std::to_string(audio->size()) + " bytes of audio for " + std::to_string(length) + " frames");
     }
-    // Jitter checked on every block: a complete file is the disc's, or it says it is not.
-    const bool everyBlockChecked = settings.jitterMode != None && settings.jitterMode != OnError && overlap > 0;
+    // Jitter checked on every block: a complete file is the disc's, or it says it is not. A run
+    // reads the mode afresh for every block, so a change during the run must check them too.
+    const auto checksEveryBlock = [](std::int32_t mode) { return mode != None && mode != OnError; };
+    const bool settingsMayChange = std::any_of(plan_.actions.begin(), plan_.actions.end(), [](const TimedAction& a) {
+      return a.action == HostAction::ChangeSettings;
+    });
+    const bool everyBlockChecked = checksEveryBlock(settings.jitterMode) && overlap > 0 &&
+                                   (!settingsMayChange || checksEveryBlock(plan_.changedSettings.jitterMode));
     if (complete && everyBlockChecked && !causes.damageMayHide && !file.Has(RetryFailed) && !file.Has(JitterError)) {
       if (*audio != DiscBytes(disc_, file.startFrame, file.startFrame + length)) {
         Problem(name + "reported complete with every block checked, but differs from the disc");
