@@ -1,9 +1,13 @@
 // Rips every audio track of a CUE/BIN image on a virtual drive, through the real transport,
 // drive object, worker and WAV sink, and prints what a benchmark needs as key=value lines:
-// the run's wall time, the audio bytes written, the bytes the drive was asked for, and the
-// process's peak resident memory.
+// the run's wall time, the drive's own time, the audio bytes written, the bytes the
+// drive was asked for, and the process's peak resident memory.
 //
-//   pelorin_rip_bench SHEET.cue OUTPUT_FOLDER [OVERLAP_FRAMES [JITTER_MODE]]
+//   pelorin_rip_bench DISC OUTPUT_FOLDER [OVERLAP_FRAMES [JITTER_MODE]]
+//
+// DISC is a CUE sheet, read on the standard drive, or a description file, whose profile's
+// timing model gives the drive seconds. The drive runs on a manual clock either way, so the
+// model costs no wall time.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -14,7 +18,9 @@
 #include <string>
 
 #include "drive/cd_drive.h"
+#include "emulator/clock.h"
 #include "emulator/cue_sheet.h"
+#include "emulator/description_file.h"
 #include "emulator/virtual_drive.h"
 #include "engine/extraction_messages.h"
 #include "engine/extraction_types.h"
@@ -42,20 +48,34 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+std::shared_ptr<pelorin::emulator::VirtualDrive> MakeDrive(const std::string& disc,
+                                                           std::shared_ptr<pelorin::emulator::Clock> clock,
+                                                           std::string& error) {
+  using namespace pelorin::emulator;
+  if (disc.ends_with(".json")) {
+    auto description = LoadDescriptionFile(disc, error);
+    if (!description) return nullptr;
+    return std::make_shared<VirtualDrive>(description->disc, description->profile, description->faults, clock);
+  }
+  auto image = ParseCueSheet(disc, error);
+  if (!image) return nullptr;
+  return std::make_shared<VirtualDrive>(image, DriveProfile{}, FaultPlan{}, clock);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace pelorin;
-  if (argc < 3) return Fail("usage: pelorin_rip_bench SHEET.cue OUTPUT_FOLDER [OVERLAP_FRAMES [JITTER_MODE]]");
-  const std::string sheet = argv[1];
+  if (argc < 3) return Fail("usage: pelorin_rip_bench DISC OUTPUT_FOLDER [OVERLAP_FRAMES [JITTER_MODE]]");
+  const std::string disc = argv[1];
   const std::filesystem::path output = argv[2];
   const auto overlap = static_cast<std::int16_t>(argc > 3 ? std::atoi(argv[3]) : 0);
   const std::int32_t mode = argc > 4 ? std::atoi(argv[4]) : None;
 
   std::string error;
-  auto disc = emulator::ParseCueSheet(sheet, error);
-  if (!disc) return Fail(error);
-  auto device = std::make_shared<emulator::VirtualDrive>(disc);
+  auto clock = std::make_shared<emulator::ManualClock>();
+  auto device = MakeDrive(disc, clock, error);
+  if (!device) return Fail(error);
   platform::DriveTable::AttachVirtualDevice(kLetter, device);
 
   LogWriter log;
@@ -99,11 +119,14 @@ int main(int argc, char** argv) {
   if (!worker.Setup(&drive, &window, &sink) || !worker.Start()) return Fail("the run did not start");
   while (!report.ended) platform::PumpMessages(platform::kWaitForever);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // From the drive's first command: finding the read command spins the disc up.
+  const double driveSeconds = std::chrono::duration<double>(clock->Now() - emulator::Clock::TimePoint{}).count();
 
   const std::uint64_t requested = device->Log().BytesTransferred(kReadCd);
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("seconds=%.3f\n", seconds);
+  std::printf("drive_seconds=%.3f\n", driveSeconds);
   std::printf("audio_bytes=%llu\n", static_cast<unsigned long long>(audioBytes));
   std::printf("requested_bytes=%llu\n", static_cast<unsigned long long>(requested));
   std::printf("requested_ratio=%.5f\n", static_cast<double>(requested) / static_cast<double>(audioBytes));

@@ -4,7 +4,8 @@
 #   pelorin a rip to one WAV per track on the virtual drive at unlimited speed
 #   paranoia cd-paranoia -Z ripping the same CUE sheet to WAV files (-B, one per track)
 # then the audio bytes the drive is asked for with an overlap of 2 frames compared on every
-# block, and the CPU time of one block's overlap search.
+# block, the CPU time of one block's overlap search, and the time the rip takes on the clock of
+# a virtual 48x CAV drive and of an 8x CLV one (their timing models, docs/virtual-drive.md).
 #
 #   bench/run_benchmarks.sh            (MINUTES=60 TRACKS=15 ROUNDS=3 WORK=/tmp/... to change)
 set -eu
@@ -60,6 +61,21 @@ echo
 echo "overlap search, no candidate matching, one 27-frame block (median of 5):"
 "$BUILD/pelorin_overlap_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '^(Random|Silence|Constant)/[0-9]+_median' | sed 's/_median//; s/^/  /'
+
+# drive_time NAME PROFILE: the rip on a virtual drive of that profile, in the drive's own seconds.
+drive_time() {
+  printf '{"disc": {"cue": "disc.cue"}, "profile": %s}\n' "$2" >"$WORK/$1.json"
+  rm -rf "$WORK/out"
+  mkdir -p "$WORK/out"
+  "$BUILD/pelorin_rip_bench" "$WORK/$1.json" "$WORK/out" | sed -n "s/^drive_seconds=/  $1 /p"
+}
+
+echo
+echo "drive seconds of the rip, no overlap:"
+drive_time cav48 '{"max_read_speed_kbps": 8467, "simulated_read_speed": 48, "spindle": "cav", "spin_up_ms": 2000,
+  "seek_settle_ms": 1, "full_stroke_seek_ms": 150, "command_overhead_us": 300}'
+drive_time clv8 '{"max_read_speed_kbps": 1411, "simulated_read_speed": 8, "spindle": "clv", "spin_up_ms": 1000,
+  "seek_settle_ms": 10, "full_stroke_seek_ms": 250, "command_overhead_us": 500}'
 
 rm -rf "$WORK/out" "$WORK/copy.bin"
 echo

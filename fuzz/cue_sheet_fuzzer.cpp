@@ -1,11 +1,14 @@
 // The CUE sheet parser on arbitrary sheets, beside BIN files that FILE lines can name. A sheet
-// that loads is then read at every track's edges, where a wrong layout would read astray.
+// that loads is then read at every track's edges, where a wrong layout would read astray, with
+// the Q sub-channel there, and its texts are made into CD-Text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "bin_fixtures.h"
+#include "emulator/cd_text.h"
 #include "emulator/cue_sheet.h"
+#include "emulator/q_subchannel.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -13,7 +16,7 @@ namespace {
 void ReadAround(const pelorin::emulator::DiscImage& disc, std::int32_t lba) {
   std::uint8_t frame[pelorin::emulator::kFrameBytes];
   for (const std::int32_t at : {lba - 1, lba}) {
-    disc.TrackAt(at);
+    if (disc.TrackAt(at) != nullptr) pelorin::emulator::QFrameAt(disc, {}, at);
     disc.ReadStream(static_cast<std::int64_t>(at) * pelorin::emulator::kFrameBytes, frame, sizeof frame);
   }
 }
@@ -30,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const auto disc = pelorin::emulator::ParseCueSheet(sheet, error);
   if (disc == nullptr) return 0;
+  pelorin::emulator::CdTextPacks(disc->Metadata().text, disc->Tracks());
   for (const auto& track : disc->Tracks()) {
     ReadAround(*disc, track.pregapStart);
     ReadAround(*disc, track.start);

@@ -15,6 +15,7 @@
 #include "emulator/description_file.h"
 #include "emulator/virtual_drive.h"
 #include "isolated_drives.h"
+#include "platform/scsi_device.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -34,7 +35,35 @@ std::vector<std::int32_t> FramesWorthReading(const pelorin::emulator::FaultPlan&
   std::vector<std::int32_t> frames = {0};
   for (const auto& fault : faults.jitter) frames.push_back(fault.firstFrame);
   for (const auto& fault : faults.readErrors) frames.push_back(fault.firstFrame);
+  for (const auto& fault : faults.unstable) frames.push_back(fault.firstFrame);
+  for (const auto& fault : faults.corrupt) frames.push_back(fault.firstFrame);
+  for (const auto& fault : faults.badQCrc) frames.push_back(fault.firstFrame);
   return frames;
+}
+
+// What the drive object never asks for: the disc's codes and CD-Text, and the sub-channel of the
+// frames worth reading.
+void AskForMetadata(pelorin::emulator::VirtualDrive& device, const std::vector<std::int32_t>& frames) {
+  std::vector<std::uint8_t> reply(4612);
+  const auto send = [&](std::vector<std::uint8_t> cdb) {
+    pelorin::platform::ScsiExchange exchange;
+    exchange.cdb = cdb.data();
+    exchange.cdbLength = static_cast<std::uint8_t>(cdb.size());
+    exchange.data = reply.data();
+    exchange.dataLength = static_cast<std::uint32_t>(reply.size());
+    device.Execute(exchange);
+  };
+  send({0x43, 0, 0x05, 0, 0, 0, 0, 0x12, 0x04, 0});  // READ TOC: CD-Text
+  send({0x42, 0, 0x40, 0x02, 0, 0, 0, 0, 24, 0});    // READ SUB-CHANNEL: media catalogue number
+  send({0x42, 0, 0x40, 0x03, 0, 0, 1, 0, 24, 0});    // READ SUB-CHANNEL: ISRC of track 1
+  for (const std::int32_t frame : frames) {
+    const auto lba = static_cast<std::uint32_t>(frame);
+    for (const int selection : {0x01, 0x02}) {  // raw P-W, formatted Q
+      send({0xBE, 0, static_cast<std::uint8_t>(lba >> 24), static_cast<std::uint8_t>(lba >> 16),
+            static_cast<std::uint8_t>(lba >> 8), static_cast<std::uint8_t>(lba), 0, 0, 2, 0x10,
+            static_cast<std::uint8_t>(selection), 0});
+    }
+  }
 }
 
 void UseDrive(const pelorin::emulator::DriveDescription& description) {
@@ -45,6 +74,7 @@ void UseDrive(const pelorin::emulator::DriveDescription& description) {
   pelorin::fuzzing::DriveOnDevice rig(device);
   pelorin::CDDrive& drive = rig.Drive();
   drive.GetTableOfContents();
+  AskForMetadata(*device, FramesWorthReading(description.faults));
   if (!drive.PrepareAudioRead()) return;
   std::vector<std::uint8_t> buffer(2 * pelorin::kCddaFrameBytes);
   for (const std::int32_t frame : FramesWorthReading(description.faults)) {

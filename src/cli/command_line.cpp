@@ -5,7 +5,13 @@
 #include <vector>
 #include <utility>
 
+#include "cli/option_values.h"
+
 namespace pelorin::cli {
+
+using ripper::NamePattern;
+using ripper::Parsed;
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, Command>, 14> kCommands{{

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/parsed.h"
-#include "cli/rip_plan.h"
 #include "engine/extraction_types.h"
+#include "ripper/parsed.h"
+#include "ripper/rip_plan.h"
 
 namespace pelorin::cli {
 
@@ -39,7 +39,7 @@ struct CommandLine {
   std::optional<std::string> logFile;
   std::int16_t track = 0;            // play TRACK
   std::int16_t speed = 0;            // speed N
-  RipRequest rip;
+  ripper::RipRequest rip;
   RipTuning tuning;
 };
 
@@ -48,7 +48,7 @@ inline constexpr std::int32_t kMaxRetries = 99;
 inline constexpr std::int32_t kMaxSpeed = 255;
 
 // The arguments after the program's name.
-Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
+ripper::Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
 
 std::string UsageText();
 

@@ -3,9 +3,9 @@
 #include "cli/drive_report.h"
 #include "cli/drive_session.h"
 #include "cli/enum_names.h"
-#include "cli/musicbrainz_disc_id.h"
 #include "cli/output.h"
 #include "cli/toc_report.h"
+#include "ripper/musicbrainz_disc_id.h"
 
 namespace pelorin::cli {
 namespace {
@@ -71,7 +71,7 @@ ExitStatus RunToc(const CommandLine& line) {
   report.drive = session.letter;
   report.disc = *disc;
   report.cddbId = control.GetMediaCDDBID();
-  if (const auto toc = MusicBrainzTocOf(*disc)) report.musicBrainzId = MusicBrainzDiscId(*toc);
+  if (const auto toc = ripper::MusicBrainzTocOf(*disc)) report.musicBrainzId = ripper::MusicBrainzDiscId(*toc);
   for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
   report.leadOutMsf = control.GetMSFString(disc->leadOut);
   WriteOut(line.json ? TocJson(report) + "\n" : TocText(report));
@@ -113,7 +113,7 @@ ExitStatus RunMechanism(const CommandLine& line) {
     case Command::Play: {
       const auto disc = ReadDisc(session);
       if (!disc) return ExitStatus::NoDisc;
-      const TrackEntry* track = disc->Find(line.track);
+      const ripper::TrackEntry* track = disc->Find(line.track);
       if (track == nullptr || !track->audio) {
         return Fail(ExitStatus::Usage, "play: track " + std::to_string(line.track) + " is not an audio track of the disc");
       }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/disc_layout.h"
 #include "cli/exit_status.h"
 #include "control/pelorin_host.h"
+#include "ripper/disc_layout.h"
 
 namespace pelorin::cli {
 
@@ -33,6 +33,6 @@ SessionResult OpenSession(const CommandLine& line, bool openDrive);
 std::string NoDriveFound();
 
 // The open drive's table of contents; nothing (and the reason written) when it holds no disc.
-std::optional<DiscLayout> ReadDisc(DriveSession& session);
+std::optional<ripper::DiscLayout> ReadDisc(DriveSession& session);
 
 }  // namespace pelorin::cli

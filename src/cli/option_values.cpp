@@ -8,6 +8,11 @@
 #include <utility>
 
 namespace pelorin::cli {
+
+using ripper::AudioFormat;
+using ripper::FrameRange;
+using ripper::Parsed;
+
 namespace {
 
 constexpr int kMaxTrack = 99;

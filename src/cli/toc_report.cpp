@@ -19,7 +19,7 @@ std::string TocText(const TocReport& report) {
   std::string text = std::string("drive ") + report.drive + "\n";
   text += "track    start   length  MM:SS:FF  type   copy\n";
   for (std::size_t i = 0; i < report.disc.tracks.size(); ++i) {
-    const TrackEntry& track = report.disc.tracks[i];
+    const ripper::TrackEntry& track = report.disc.tracks[i];
     char line[128];
     std::snprintf(line, sizeof line, "   %02d %8d %8d  %s  %-5s  %s\n", track.number, track.start, track.length,
                   LengthMsf(report, i).c_str(), track.audio ? "audio" : "data",
@@ -44,7 +44,7 @@ std::string TocJson(const TocReport& report) {
   report.musicBrainzId ? json.String(*report.musicBrainzId) : json.Null();
   json.Key("tracks").BeginArray();
   for (std::size_t i = 0; i < report.disc.tracks.size(); ++i) {
-    const TrackEntry& track = report.disc.tracks[i];
+    const ripper::TrackEntry& track = report.disc.tracks[i];
     json.BeginObject().Key("number").Number(track.number).Key("start").Number(track.start);
     json.Key("length").Number(track.length).Key("msf").String(LengthMsf(report, i));
     json.Key("audio").Bool(track.audio).Key("copy_permitted").Bool(track.copyPermitted).EndObject();

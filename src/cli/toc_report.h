@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/disc_layout.h"
+#include "ripper/disc_layout.h"
 
 namespace pelorin::cli {
 
 struct TocReport {
   char drive = 0;
-  DiscLayout disc;
+  ripper::DiscLayout disc;
   std::string cddbId;
   std::optional<std::string> musicBrainzId;  // nothing for a disc without audio
   // "MM:SS:FF" texts as the control formats them: each track's length, and the lead-out.

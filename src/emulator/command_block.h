@@ -29,6 +29,7 @@ struct Outcome {
   bool good = true;
   SenseTriple sense;
   std::uint32_t transferred = 0;
+  bool servedFromCache = false;  // a read answered from the drive's cache, not from the disc
 
   static Outcome Good(std::uint32_t transferred = 0) { return {true, {}, transferred}; }
   static Outcome Fail(SenseTriple triple, std::uint32_t transferred = 0) { return {false, triple, transferred}; }

@@ -19,6 +19,7 @@ struct LoggedCommand {
   std::uint8_t status = 0;
   std::uint32_t transferred = 0;
   SenseTriple sense;  // zero unless status is CHECK CONDITION
+  bool servedFromCache = false;  // a read the drive answered from its cache, without the disc
   // The first bytes of a data-out transfer (a MODE SELECT parameter list, for instance).
   std::array<std::uint8_t, 64> dataOutHead{};
   std::uint8_t dataOutHeadLength = 0;

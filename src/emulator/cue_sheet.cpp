@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emulator/bin_file.h"
+#include "emulator/cd_text.h"
 #include "emulator/small_text_file.h"
 
 namespace pelorin::emulator {
@@ -23,6 +24,13 @@ struct CueFile {
   std::int32_t frames = 0;
 };
 
+// INDEX 02 and later: file frames, as the sheet gives them.
+struct CueIndex {
+  int number = 0;
+  std::int32_t position = 0;
+  int line = 0;
+};
+
 struct CueTrack {
   int number = 0;
   TrackMode mode = TrackMode::Audio;
@@ -32,11 +40,14 @@ struct CueTrack {
   std::int32_t index1 = -1;
   int index1Line = 0;
   int lastIndexNumber = -1;
+  std::vector<CueIndex> laterIndexes;
   std::int32_t pregap = 0;
   std::int32_t postgap = 0;
   bool copyPermitted = false;
   bool preEmphasis = false;
   bool fourChannel = false;
+  std::string isrc;
+  TextFields text;
 };
 
 std::string Upper(std::string_view text) {
@@ -81,7 +92,8 @@ class CueParser {
       error = error_;
       return nullptr;
     }
-    return std::make_shared<const DiscImage>(std::move(tracks_), std::move(segments_), std::move(bins_), false);
+    return std::make_shared<const DiscImage>(std::move(tracks_), std::move(segments_), std::move(bins_), false,
+                                             std::move(metadata_));
   }
 
  private:
@@ -142,8 +154,13 @@ class CueParser {
     if (command == "INDEX") return ParseIndex(line, tokens);
     if (command == "PREGAP" || command == "POSTGAP") return ParseGap(line, command, tokens);
     if (command == "FLAGS") return ParseFlags(line, tokens);
-    static constexpr std::string_view kSkipped[] = {"REM", "CATALOG", "ISRC", "TITLE", "PERFORMER", "SONGWRITER",
-                                                    "COMPOSER", "ARRANGER", "MESSAGE", "CDTEXTFILE", "UPC_EAN"};
+    if (command == "CATALOG") return ParseCatalog(line, tokens);
+    if (command == "ISRC") return ParseIsrc(line, tokens);
+    if (command == "TITLE") return ParseCdText(line, command, tokens, &TextFields::title);
+    if (command == "PERFORMER") return ParseCdText(line, command, tokens, &TextFields::performer);
+    if (command == "SONGWRITER") return ParseCdText(line, command, tokens, &TextFields::songwriter);
+    static constexpr std::string_view kSkipped[] = {"REM",     "COMPOSER",   "ARRANGER",
+                                                    "MESSAGE", "CDTEXTFILE", "UPC_EAN"};
     if (std::find(std::begin(kSkipped), std::end(kSkipped), command) != std::end(kSkipped)) return true;
     return Fail(line, "unknown command '" + std::string(tokens[0]) + "'");
   }
@@ -224,6 +241,8 @@ class CueParser {
       track.index0 = *position;
     } else if (track.index1 < 0) {
       return Fail(line, "INDEX " + std::string(tokens[1]) + " before INDEX 01");
+    } else {
+      track.laterIndexes.push_back({*number, *position, line});
     }
     track.lastIndexNumber = *number;
     lastPosition_ = *position;
@@ -262,6 +281,38 @@ class CueParser {
         return Fail(line, "unknown flag '" + std::string(tokens[i]) + "'");
       }
     }
+    return true;
+  }
+
+  bool ParseCatalog(int line, const std::vector<std::string_view>& tokens) {
+    if (!cueTracks_.empty()) return Fail(line, "CATALOG must come before the first TRACK");
+    if (tokens.size() != 2) return Fail(line, "CATALOG needs a number");
+    if (!IsCatalogNumber(tokens[1])) {
+      return Fail(line, "bad catalog number '" + std::string(tokens[1]) + "' (13 digits)");
+    }
+    metadata_.catalog = std::string(tokens[1]);
+    return true;
+  }
+
+  bool ParseIsrc(int line, const std::vector<std::string_view>& tokens) {
+    if (cueTracks_.empty()) return Fail(line, "ISRC before any TRACK");
+    if (tokens.size() != 2) return Fail(line, "ISRC needs a code");
+    if (!IsIsrc(tokens[1])) {
+      return Fail(line, "bad ISRC '" + std::string(tokens[1]) + "' (5 capital letters or digits, then 7 digits)");
+    }
+    cueTracks_.back().isrc = std::string(tokens[1]);
+    return true;
+  }
+
+  // Before the first TRACK a text is the disc's, after it the track's.
+  bool ParseCdText(int line, const std::string& command, const std::vector<std::string_view>& tokens,
+                   std::string TextFields::*field) {
+    if (tokens.size() != 2) return Fail(line, command + " needs one text, in quotes when it has spaces");
+    if (!CdTextCanCarry(tokens[1])) {
+      return Fail(line, command + " has a character that CD-Text cannot carry (printable ISO 8859-1, in UTF-8)");
+    }
+    TextFields& text = cueTracks_.empty() ? metadata_.text : cueTracks_.back().text;
+    text.*field = std::string(tokens[1]);
     return true;
   }
 
@@ -304,8 +355,18 @@ class CueParser {
       track.copyPermitted = cue.copyPermitted;
       track.preEmphasis = cue.preEmphasis;
       track.fourChannel = cue.fourChannel;
+      track.isrc = cue.isrc;
+      track.text = cue.text;
       track.pregapStart = lba;
       AddSilence(lba, cue.pregap);
+      for (const CueIndex& index : cue.laterIndexes) {
+        if (index.position >= file.frames) {
+          return Fail(index.line, "'" + file.name + "' holds " + std::to_string(file.frames) + " frames, but INDEX " +
+                                      (index.number < 10 ? "0" : "") + std::to_string(index.number) + " of track " +
+                                      std::to_string(cue.number) + " is at frame " + std::to_string(index.position));
+        }
+        track.laterIndexes.push_back({index.number, lba + (index.position - dataBegin)});
+      }
       segments_.push_back({.kind = FrameSegment::Kind::File,
                            .first = lba,
                            .frames = dataEnd - dataBegin,
@@ -316,6 +377,9 @@ class CueParser {
       AddSilence(lba, cue.postgap);
       track.end = lba;
       tracks_.push_back(track);
+    }
+    if (const std::string tooLarge = CdTextTooLarge(metadata_.text, tracks_); !tooLarge.empty()) {
+      return Fail(lines_, tooLarge);
     }
     for (auto& file : files_) bins_.push_back(std::move(file.bin));
     return true;
@@ -337,6 +401,7 @@ class CueParser {
   std::vector<Track> tracks_;
   std::vector<FrameSegment> segments_;
   std::vector<std::unique_ptr<BinFile>> bins_;
+  DiscMetadata metadata_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // CUE sheets with raw BIN files: FILE (BINARY), TRACK (AUDIO, MODE1/2352), INDEX, PREGAP,
-// POSTGAP and FLAGS (DCP, PRE, 4CH). Text fields such as TITLE, PERFORMER or REM are skipped.
+// POSTGAP and FLAGS (DCP, PRE, 4CH), with what the disc says about itself: CATALOG, ISRC, and
+// TITLE, PERFORMER and SONGWRITER for its CD-Text. REM and the other text commands are skipped.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "emulator/cd_text.h"
 #include "emulator/profile_names.h"
 #include "emulator/small_text_file.h"
 
@@ -85,8 +86,10 @@ class DescriptionReader {
     const Json& value = object[std::string(key)];
     if (!value.is_number_integer()) return Fail(at, "expected a whole number");
     // A whole number above the signed range would come back wrapped round (2^64 - 4 as -4).
+    // JSON's non-negative numbers come as unsigned, and a minimum above 0 holds for them too.
     const bool outOfRange = value.is_number_unsigned()
-                                ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)
+                                ? value.get<std::uint64_t>() > static_cast<std::uint64_t>(max) ||
+                                      static_cast<std::int64_t>(value.get<std::uint64_t>()) < min
                                 : value.get<std::int64_t>() < min || value.get<std::int64_t>() > max;
     if (outOfRange) {
       return Fail(at, "must be from " + std::to_string(min) + " to " + std::to_string(max));
@@ -163,6 +166,18 @@ class DescriptionReader {
     return true;
   }
 
+  // One of a few words, looked up by name; `expected` lists them for the error.
+  template <typename Lookup, typename Value>
+  bool Word(const Json& object, std::string_view key, const std::string& where, Lookup lookup, const char* expected,
+            Value& out) {
+    if (!object.contains(key)) return true;
+    const Json& value = object[std::string(key)];
+    const auto found = value.is_string() ? lookup(value.get<std::string>()) : std::nullopt;
+    if (!found) return Fail(Member(where, key), std::string("expected ") + expected);
+    out = *found;
+    return true;
+  }
+
   template <typename Lookup, typename Use>
   bool Names(const Json& object, std::string_view key, const std::string& where, const char* kind, Lookup lookup,
              Use use) {
@@ -174,12 +189,44 @@ class DescriptionReader {
     });
   }
 
+  // A code that `valid` accepts; `form` says what one looks like.
+  bool Code(const Json& object, std::string_view key, const std::string& where, bool (*valid)(std::string_view),
+            const char* form, std::string& out) {
+    if (!object.contains(key)) return true;
+    const Json& value = object[std::string(key)];
+    if (!value.is_string() || !valid(value.get<std::string>())) return Fail(Member(where, key), form);
+    out = value.get<std::string>();
+    return true;
+  }
+
+  bool CdText(const Json& object, const std::string& where, TextFields& out) {
+    if (!object.contains("cd_text")) return true;
+    const Json& text = object["cd_text"];
+    const std::string at = Member(where, "cd_text");
+    if (!Object(text, at) || !Keys(text, at, {"title", "performer", "songwriter"})) return false;
+    for (const auto& [key, field] : {std::pair{"title", &TextFields::title},
+                                     std::pair{"performer", &TextFields::performer},
+                                     std::pair{"songwriter", &TextFields::songwriter}}) {
+      if (!Text(text, key, at, out.*field)) return false;
+      if (!CdTextCanCarry(out.*field)) {
+        return Fail(Member(at, key), "has a character that CD-Text cannot carry (printable ISO 8859-1)");
+      }
+    }
+    return true;
+  }
+
   bool ReadDisc(const Json& disc, std::shared_ptr<const DiscImage>& out) {
     const std::string where = "disc";
-    if (!Object(disc, where) || !Keys(disc, where, {"sample", "cue", "tracks", "seed", "recordable"})) return false;
+    if (!Object(disc, where) ||
+        !Keys(disc, where, {"sample", "cue", "tracks", "seed", "recordable", "catalog", "cd_text"})) {
+      return false;
+    }
     const int kinds = static_cast<int>(disc.contains("sample")) + static_cast<int>(disc.contains("cue")) +
                       static_cast<int>(disc.contains("tracks"));
     if (kinds != 1) return Fail(where, "give exactly one of \"sample\", \"cue\" and \"tracks\"");
+    if (!disc.contains("tracks") && (disc.contains("catalog") || disc.contains("cd_text"))) {
+      return Fail(where, "\"catalog\" and \"cd_text\" describe a disc of \"tracks\" (a sheet has CATALOG and TITLE)");
+    }
     if (disc.contains("sample")) {
       bool sample = false;
       if (!Boolean(disc, "sample", where, sample)) return false;
@@ -196,13 +243,16 @@ class DescriptionReader {
       return out != nullptr || Fail(Member(where, "cue"), why);
     }
     SyntheticLayout layout;
-    if (!Integer(disc, "seed", where, layout.seed) || !Boolean(disc, "recordable", where, layout.recordable)) {
+    if (!Integer(disc, "seed", where, layout.seed) || !Boolean(disc, "recordable", where, layout.recordable) ||
+        !Code(disc, "catalog", where, IsCatalogNumber, "expected 13 digits", layout.metadata.catalog) ||
+        !CdText(disc, where, layout.metadata.text)) {
       return false;
     }
     const bool listed = List(disc, "tracks", where, [&](const Json& item, const std::string& at) {
       SyntheticTrack track;
       if (!Object(item, at) ||
-          !Keys(item, at, {"frames", "data", "copy_permitted", "pre_emphasis", "pregap_frames", "session"})) {
+          !Keys(item, at,
+                {"frames", "data", "copy_permitted", "pre_emphasis", "pregap_frames", "session", "isrc", "cd_text"})) {
         return false;
       }
       if (!item.contains("frames")) return Fail(at, "no \"frames\"");
@@ -210,7 +260,10 @@ class DescriptionReader {
                         Boolean(item, "copy_permitted", at, track.copyPermitted) &&
                         Boolean(item, "pre_emphasis", at, track.preEmphasis) &&
                         Integer(item, "pregap_frames", at, track.pregapFrames, 0) &&
-                        Integer(item, "session", at, track.session, 1, 99);
+                        Integer(item, "session", at, track.session, 1, 99) &&
+                        Code(item, "isrc", at, IsIsrc, "expected 5 capital letters or digits, then 7 digits",
+                             track.isrc) &&
+                        CdText(item, at, track.text);
       layout.tracks.push_back(track);
       return read;
     });
@@ -227,18 +280,18 @@ class DescriptionReader {
               {"vendor", "product", "revision", "mechanism", "capabilities", "max_read_speed_kbps",
                "max_write_speed_kbps", "buffer_kb", "volume_levels", "read_commands", "ten_byte_mode_commands",
                "six_byte_mode_commands", "read_cd_leaves_buffer_untouched", "accepts_unannounced_block_descriptor",
-               "simulated_read_speed"})) {
+               "simulated_read_speed", "spindle", "spin_up_ms", "seek_settle_ms", "full_stroke_seek_ms",
+               "command_overhead_us", "read_offset_samples", "overreads", "cache_frames", "c2"})) {
       return false;
     }
     if (!Text(profile, "vendor", where, out.vendor) || !Text(profile, "product", where, out.product) ||
         !Text(profile, "revision", where, out.revision)) {
       return false;
     }
-    if (profile.contains("mechanism")) {
-      const Json& value = profile["mechanism"];
-      const auto mechanism = value.is_string() ? MechanismNamed(value.get<std::string>()) : std::nullopt;
-      if (!mechanism) return Fail(Member(where, "mechanism"), "expected caddy, tray, popup, changer or magazine");
-      out.mechanism = *mechanism;
+    if (!Word(profile, "mechanism", where, MechanismNamed, "caddy, tray, popup, changer or magazine", out.mechanism) ||
+        !Word(profile, "c2", where, C2QualityNamed, "accurate, none or wrong", out.c2Quality) ||
+        !Word(profile, "spindle", where, SpindleNamed, "clv or cav", out.spindle)) {
+      return false;
     }
     if (profile.contains("capabilities")) {
       out.capabilities = {};
@@ -263,7 +316,15 @@ class DescriptionReader {
            Boolean(profile, "six_byte_mode_commands", where, out.sixByteModeCommands) &&
            Boolean(profile, "read_cd_leaves_buffer_untouched", where, out.readCdLeavesBufferUntouched) &&
            Boolean(profile, "accepts_unannounced_block_descriptor", where, out.acceptsUnannouncedBlockDescriptor) &&
-           Integer(profile, "simulated_read_speed", where, out.simulatedReadSpeed);
+           Integer(profile, "simulated_read_speed", where, out.simulatedReadSpeed) &&
+           Integer(profile, "spin_up_ms", where, out.spinUpMs) &&
+           Integer(profile, "seek_settle_ms", where, out.seekSettleMs) &&
+           Integer(profile, "full_stroke_seek_ms", where, out.fullStrokeSeekMs) &&
+           Integer(profile, "command_overhead_us", where, out.commandOverheadUs) &&
+           Integer(profile, "read_offset_samples", where, out.readOffsetSamples, -kMaxReadOffsetSamples,
+                   kMaxReadOffsetSamples) &&
+           Boolean(profile, "overreads", where, out.overreads) &&
+           Integer(profile, "cache_frames", where, out.cacheFrames, 0, kMaxCacheFrames);
   }
 
   bool FrameRange(const Json& item, const std::string& at, std::int32_t& first, std::int32_t& end) {
@@ -274,11 +335,22 @@ class DescriptionReader {
     return end > first || Fail(Member(at, "end_frame"), "must be after first_frame");
   }
 
+  bool Damage(const Json& faults, std::string_view key, const std::string& where, std::vector<DamageFault>& out) {
+    return List(faults, key, where, [&](const Json& item, const std::string& at) {
+      if (!Object(item, at) || !Keys(item, at, {"first_frame", "end_frame", "seed", "samples_per_frame"})) return false;
+      out.emplace_back();
+      DamageFault& added = out.back();
+      return FrameRange(item, at, added.firstFrame, added.endFrame) && Integer(item, "seed", at, added.seed) &&
+             Integer(item, "samples_per_frame", at, added.samplesPerFrame, 1, kSamplesPerFrame);
+    });
+  }
+
   bool ReadFaults(const Json& faults, FaultPlan& out) {
     const std::string where = "faults";
     if (!Object(faults, where) ||
         !Keys(faults, where,
-              {"tray", "not_ready_commands", "jitter", "read_errors", "failing_commands", "short_transfers"})) {
+              {"tray", "not_ready_commands", "jitter", "read_errors", "unstable", "corrupt", "failing_commands",
+               "short_transfers", "bad_q_crc"})) {
       return false;
     }
     if (faults.contains("tray")) {
@@ -318,6 +390,15 @@ class DescriptionReader {
                   return FrameRange(item, at, added.firstFrame, added.endFrame) &&
                          Count(item, "failing_attempts", at, added.failingAttempts) &&
                          Sense(item, at, added.sense, false);
+                }) &&
+           Damage(faults, "unstable", where, out.unstable) && Damage(faults, "corrupt", where, out.corrupt) &&
+           List(faults, "bad_q_crc", where,
+                [&](const Json& item, const std::string& at) {
+                  if (!Object(item, at) || !Keys(item, at, {"first_frame", "end_frame", "every"})) return false;
+                  out.badQCrc.emplace_back();
+                  BadQCrcFault& added = out.badQCrc.back();
+                  return FrameRange(item, at, added.firstFrame, added.endFrame) &&
+                         Integer(item, "every", at, added.every, 1);
                 }) &&
            List(faults, "failing_commands", where,
                 [&](const Json& item, const std::string& at) {

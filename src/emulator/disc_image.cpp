@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "emulator/bin_file.h"
+#include "emulator/cd_text.h"
 #include "emulator/cue_sheet.h"
 #include "emulator/synthetic_frames.h"
 
@@ -19,6 +20,10 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 bool Fail(std::string* error, const std::string& reason) {
   if (error != nullptr) *error = reason;
   return false;
+}
+
+bool CarriesText(const TextFields& text) {
+  return CdTextCanCarry(text.title) && CdTextCanCarry(text.performer) && CdTextCanCarry(text.songwriter);
 }
 
 bool ValidLayout(const SyntheticLayout& layout, std::string* error) {
@@ -38,7 +43,13 @@ bool ValidLayout(const SyntheticLayout& layout, std::string* error) {
     if (leadOut > kLastLeadOut) {
       return Fail(error, "the disc would end past frame " + std::to_string(kLastLeadOut));
     }
+    if (!track.isrc.empty() && !IsIsrc(track.isrc)) return Fail(error, "bad ISRC '" + track.isrc + "'");
+    if (!CarriesText(track.text)) return Fail(error, "a track's text has a character CD-Text cannot carry");
   }
+  if (!layout.metadata.catalog.empty() && !IsCatalogNumber(layout.metadata.catalog)) {
+    return Fail(error, "bad catalog number '" + layout.metadata.catalog + "'");
+  }
+  if (!CarriesText(layout.metadata.text)) return Fail(error, "the disc's text has a character CD-Text cannot carry");
   return true;
 }
 
@@ -51,6 +62,15 @@ std::uint8_t Track::Control() const {
   if (!IsAudio()) control |= 0x04;
   if (fourChannel) control |= 0x08;
   return control;
+}
+
+int Track::IndexAt(std::int32_t lba) const {
+  if (lba < start) return 0;
+  int index = 1;
+  for (const IndexMark& mark : laterIndexes) {
+    if (mark.lba <= lba) index = mark.number;
+  }
+  return index;
 }
 
 std::shared_ptr<const DiscImage> DiscImage::Synthetic(const SyntheticLayout& layout, std::string* error) {
@@ -67,6 +87,8 @@ std::shared_ptr<const DiscImage> DiscImage::Synthetic(const SyntheticLayout& lay
     track.session = spec.session;
     track.copyPermitted = spec.copyPermitted;
     track.preEmphasis = spec.preEmphasis;
+    track.isrc = spec.isrc;
+    track.text = spec.text;
     track.pregapStart = lba;
     if (spec.pregapFrames > 0) {
       segments.push_back({.kind = FrameSegment::Kind::Silence, .first = lba, .frames = spec.pregapFrames});
@@ -82,8 +104,13 @@ std::shared_ptr<const DiscImage> DiscImage::Synthetic(const SyntheticLayout& lay
     track.end = lba;
     tracks.push_back(track);
   }
+  if (const std::string tooLarge = CdTextTooLarge(layout.metadata.text, tracks); !tooLarge.empty()) {
+    Fail(error, tooLarge);
+    return nullptr;
+  }
   return std::make_shared<const DiscImage>(std::move(tracks), std::move(segments),
-                                           std::vector<std::unique_ptr<BinFile>>(), layout.recordable);
+                                           std::vector<std::unique_ptr<BinFile>>(), layout.recordable,
+                                           layout.metadata);
 }
 
 std::shared_ptr<const DiscImage> DiscImage::FromCueSheet(const std::string& path, std::string& error) {
@@ -104,8 +131,12 @@ std::shared_ptr<const DiscImage> DiscImage::Sample() {
 }
 
 DiscImage::DiscImage(std::vector<Track> tracks, std::vector<FrameSegment> segments,
-                     std::vector<std::unique_ptr<BinFile>> files, bool recordable)
-    : tracks_(std::move(tracks)), segments_(std::move(segments)), files_(std::move(files)), recordable_(recordable) {}
+                     std::vector<std::unique_ptr<BinFile>> files, bool recordable, DiscMetadata metadata)
+    : tracks_(std::move(tracks)),
+      segments_(std::move(segments)),
+      files_(std::move(files)),
+      recordable_(recordable),
+      metadata_(std::move(metadata)) {}
 
 DiscImage::~DiscImage() = default;
 

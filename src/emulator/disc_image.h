@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "emulator/disc_metadata.h"
+
 namespace pelorin::emulator {
 
 class BinFile;
 
 inline constexpr std::int32_t kFrameBytes = 2352;
+inline constexpr std::int32_t kSamplesPerFrame = kFrameBytes / 4;  // 16-bit stereo
 inline constexpr std::int32_t kFramesPerSecond = 75;
 // Lead-out of one session plus lead-in of the next, as the TOC of a multi-session disc shows it.
 inline constexpr std::int32_t kSessionGapFrames = 11400;
@@ -23,6 +26,12 @@ inline constexpr std::int32_t kSessionGapFrames = 11400;
 inline constexpr std::int32_t kLastLeadOut = INT32_MAX - 150;
 
 enum class TrackMode : std::uint8_t { Audio, Mode1 };
+
+// An index past INDEX 01 of a track (INDEX 02 to 99): where it starts.
+struct IndexMark {
+  int number = 0;
+  std::int32_t lba = 0;
+};
 
 struct Track {
   int number = 0;
@@ -34,10 +43,15 @@ struct Track {
   bool copyPermitted = false;
   bool preEmphasis = false;
   bool fourChannel = false;
+  std::vector<IndexMark> laterIndexes = {};  // in the order they start
+  std::string isrc = {};                     // empty when the track has none
+  TextFields text = {};
 
   bool IsAudio() const { return mode == TrackMode::Audio; }
   // The CONTROL nibble of the TOC and the Q sub-channel.
   std::uint8_t Control() const;
+  // The index the Q sub-channel shows at a frame of the track: 0 in the pregap.
+  int IndexAt(std::int32_t lba) const;
 };
 
 // Where the frames of one stretch of the disc come from.
@@ -59,12 +73,15 @@ struct SyntheticTrack {
   bool preEmphasis = false;
   std::int32_t pregapFrames = 0; // silent INDEX 00 frames before the track
   int session = 1;               // a new session starts after a gap of kSessionGapFrames
+  std::string isrc = {};
+  TextFields text = {};
 };
 
 struct SyntheticLayout {
   std::vector<SyntheticTrack> tracks;
   std::uint32_t seed = 1;        // different seeds give different audio
   bool recordable = false;       // a CD-R answers READ TOC format 4 (ATIP); a pressed disc rejects it
+  DiscMetadata metadata = {};
 };
 
 class DiscImage {
@@ -79,7 +96,7 @@ class DiscImage {
 
   // Used by the two builders above; segments sorted by first frame and not overlapping.
   DiscImage(std::vector<Track> tracks, std::vector<FrameSegment> segments,
-            std::vector<std::unique_ptr<BinFile>> files, bool recordable);
+            std::vector<std::unique_ptr<BinFile>> files, bool recordable, DiscMetadata metadata);
   ~DiscImage();
   DiscImage(const DiscImage&) = delete;
   DiscImage& operator=(const DiscImage&) = delete;
@@ -88,6 +105,7 @@ class DiscImage {
   std::int32_t LeadOut() const { return tracks_.back().end; }
   int Sessions() const { return tracks_.back().session; }
   bool Recordable() const { return recordable_; }
+  const DiscMetadata& Metadata() const { return metadata_; }
   // The track whose frames hold the address (its pregap included); null in a session gap,
   // before frame 0 and from the lead-out on.
   const Track* TrackAt(std::int32_t lba) const;
@@ -103,6 +121,7 @@ class DiscImage {
   std::vector<FrameSegment> segments_;
   std::vector<std::unique_ptr<BinFile>> files_;
   bool recordable_ = false;
+  DiscMetadata metadata_;
 };
 
 }  // namespace pelorin::emulator

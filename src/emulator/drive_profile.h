@@ -31,6 +31,22 @@ inline constexpr std::size_t ReadCommandBit(ReadCommand command) { return static
 // Loading mechanism, capabilities page byte 6 bits 7-5.
 enum class Mechanism : std::uint8_t { Caddy = 0, Tray = 1, Popup = 2, TopChanger = 4, Magazine = 5 };
 
+// How the spindle turns while reading: at a constant linear velocity the data rate is the same
+// everywhere; at a constant angular velocity it grows with the radius.
+enum class Spindle : std::uint8_t { ConstantLinear, ConstantAngular };
+
+// How truthfully a drive that claims C2 pointers reports them.
+enum class C2Quality : std::uint8_t {
+  Accurate,  // exactly the bytes it got wrong
+  None,      // never a flag, however bad the read
+  Wrong,     // misses some bad bytes and flags some good ones
+};
+
+// Ten frames: further than any drive's offset.
+inline constexpr std::int32_t kMaxReadOffsetSamples = 5880;
+// A minute of audio: more than any drive's buffer holds.
+inline constexpr std::uint16_t kMaxCacheFrames = 4500;
+
 struct DriveProfile {
   std::string vendor = "PELORIN";   // INQUIRY fields, blank-padded to 8, 16 and 4 characters
   std::string product = "VIRTUAL CD-ROM";
@@ -62,8 +78,24 @@ struct DriveProfile {
   // Takes a MODE SELECT whose header announces no block descriptor but whose eight bytes of
   // data are one (density 0 first), as many drives do; a strict drive answers 05/26/00.
   bool acceptsUnannouncedBlockDescriptor = true;
-  // Reads take frames / (speed x 75) seconds of the drive's clock; 0 reads at once.
+  // The mechanism's time on the drive's clock (drive_timing.h); each part costs nothing at 0.
+  // The read speed in multiples of 75 frames a second, at the outer edge with a constant
+  // angular velocity; 0 reads at once.
   std::uint16_t simulatedReadSpeed = 0;
+  Spindle spindle = Spindle::ConstantLinear;
+  std::uint16_t spinUpMs = 0;           // from rest to reading speed
+  std::uint16_t seekSettleMs = 0;       // every seek, however short
+  std::uint16_t fullStrokeSeekMs = 0;   // a seek from the inner edge to the outer one
+  std::uint16_t commandOverheadUs = 0;  // every command, whatever it does
+  // Audio reads deliver the stream this many 4-byte samples later than asked (earlier when
+  // negative), as every drive model lands at its own distance from the true start.
+  std::int32_t readOffsetSamples = 0;
+  // The offset may take a read into the lead-in or the lead-out, which reads as silence;
+  // without it such a read fails with 05/21/00.
+  bool overreads = false;
+  // Audio frames the drive keeps from its last media read and reads ahead into; 0: no cache.
+  std::uint16_t cacheFrames = 0;
+  C2Quality c2Quality = C2Quality::Accurate;
 
   bool Reads(ReadCommand command) const { return readCommands.test(ReadCommandBit(command)); }
   bool ReadsAnyReadCd() const;

@@ -9,6 +9,7 @@
 #include "emulator/disc_image.h"
 #include "emulator/drive_profile.h"
 #include "emulator/fault_injector.h"
+#include "emulator/read_cache.h"
 
 namespace pelorin::emulator {
 
@@ -29,6 +30,8 @@ struct DriveState {
   std::uint16_t readSpeedKBps = 0;
   std::uint16_t writeSpeedKBps = 0;
   std::int32_t head = 0;  // where the optics are when nothing plays
+  ReadCache cache;
+  bool spinning = false;  // the disc turns at reading speed: an access waits for no spin-up
 
   PlayStatus play = PlayStatus::Idle;
   std::int32_t playFrom = 0;  // the position at playSince (playing) or the held one (paused)

@@ -54,25 +54,37 @@ std::int32_t FaultInjector::JitterShift(std::int32_t firstFrame) {
   return 0;
 }
 
-std::optional<std::int32_t> FaultInjector::FailingFrame(std::int32_t firstFrame, std::uint32_t frames,
-                                                        SenseTriple& sense) {
+std::optional<std::size_t> FaultInjector::FirstFailure(std::int32_t firstFrame, std::uint32_t frames,
+                                                      std::int32_t& at) const {
   const std::int64_t end = static_cast<std::int64_t>(firstFrame) + frames;
   std::optional<std::size_t> earliest;
-  std::int32_t earliestFrame = 0;
   for (std::size_t i = 0; i < plan_.readErrors.size(); ++i) {
     const ReadErrorFault& fault = plan_.readErrors[i];
     const std::int32_t from = std::max(firstFrame, fault.firstFrame);
     if (from >= fault.endFrame || from >= end || readErrorsLeft_[i] == 0) continue;
-    if (!earliest || from < earliestFrame) {
+    if (!earliest || from < at) {
       earliest = i;
-      earliestFrame = from;
+      at = from;
     }
   }
+  return earliest;
+}
+
+std::optional<std::int32_t> FaultInjector::FailingFrame(std::int32_t firstFrame, std::uint32_t frames,
+                                                        SenseTriple& sense) {
+  std::int32_t at = 0;
+  const std::optional<std::size_t> fault = FirstFailure(firstFrame, frames, at);
   // The drive stops at the first bad frame, so only that fault counts an attempt.
-  if (!earliest) return std::nullopt;
-  Take(readErrorsLeft_[*earliest]);
-  sense = plan_.readErrors[*earliest].sense;
-  return earliestFrame;
+  if (!fault) return std::nullopt;
+  Take(readErrorsLeft_[*fault]);
+  sense = plan_.readErrors[*fault].sense;
+  return at;
+}
+
+std::optional<std::int32_t> FaultInjector::FirstBadFrame(std::int32_t firstFrame, std::uint32_t frames) const {
+  std::int32_t at = 0;
+  if (!FirstFailure(firstFrame, frames, at)) return std::nullopt;
+  return at;
 }
 
 }  // namespace pelorin::emulator

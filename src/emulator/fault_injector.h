@@ -22,9 +22,17 @@ class FaultInjector {
   std::int32_t JitterShift(std::int32_t firstFrame);
   // The first frame of the read that fails this time, or nothing; the failing fault's sense.
   std::optional<std::int32_t> FailingFrame(std::int32_t firstFrame, std::uint32_t frames, SenseTriple& sense);
+  // The frame a read would fail at now, counting nothing: where reading ahead has to stop.
+  std::optional<std::int32_t> FirstBadFrame(std::int32_t firstFrame, std::uint32_t frames) const;
+  // Numbers a read of the medium, so that unstable damage differs from one read to the next.
+  std::uint32_t MediaRead() { return ++mediaReads_; }
 
  private:
+  // The read-error fault that stops a read first, and the frame where it does.
+  std::optional<std::size_t> FirstFailure(std::int32_t firstFrame, std::uint32_t frames, std::int32_t& at) const;
+
   FaultPlan plan_;
+  std::uint32_t mediaReads_ = 0;
   std::uint32_t notReadyLeft_ = 0;
   std::vector<std::uint32_t> jitterLeft_;
   std::vector<std::uint32_t> readErrorsLeft_;

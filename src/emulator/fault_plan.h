@@ -31,6 +31,24 @@ struct ReadErrorFault {
   SenseTriple sense = sense::kUnrecoveredReadError;
 };
 
+// Audio frames [firstFrame, endFrame) that read with `samplesPerFrame` of their 588 stereo
+// samples wrong. Unstable damage picks other samples and other values on every media read, as a
+// scratch does; stable damage is wrong the same way every time, as a bad pressing is.
+struct DamageFault {
+  std::int32_t firstFrame = 0;
+  std::int32_t endFrame = 0;
+  std::uint32_t seed = 1;
+  std::uint16_t samplesPerFrame = 16;
+};
+
+// Q sub-channel frames of [firstFrame, endFrame), the first and every `every`-th after it, whose
+// CRC does not match their data: damage to the disc, so every read of them shows it.
+struct BadQCrcFault {
+  std::int32_t firstFrame = 0;
+  std::int32_t endFrame = 0;
+  std::uint32_t every = 1;
+};
+
 // A command (by operation code) that fails with the sense the first `times` times it arrives.
 struct CommandFault {
   std::uint8_t opcode = 0;
@@ -57,8 +75,11 @@ struct FaultPlan {
   std::uint32_t notReadyCommands = 0;
   std::vector<JitterFault> jitter;
   std::vector<ReadErrorFault> readErrors;
+  std::vector<DamageFault> unstable;
+  std::vector<DamageFault> corrupt;
   std::vector<CommandFault> failingCommands;
   std::vector<ShortTransferFault> shortTransfers;
+  std::vector<BadQCrcFault> badQCrc;
 };
 
 }  // namespace pelorin::emulator

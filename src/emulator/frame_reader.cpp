@@ -4,6 +4,9 @@
 #include <cstring>
 #include <optional>
 
+#include "emulator/audio_damage.h"
+#include "emulator/drive_timing.h"
+
 namespace pelorin::emulator {
 namespace {
 
@@ -21,11 +24,6 @@ class ReplyCursor {
   void Put(const std::uint8_t* bytes, std::uint32_t length) {
     const std::uint32_t fits = Fits(length);
     if (write_ && fits > 0) std::memcpy(buffer_ + written_, bytes, fits);
-    written_ += fits;
-  }
-  void PutZeros(std::uint32_t length) {
-    const std::uint32_t fits = Fits(length);
-    if (write_ && fits > 0) std::memset(buffer_ + written_, 0, fits);
     written_ += fits;
   }
 
@@ -48,10 +46,65 @@ std::optional<SenseTriple> CheckFrames(const DiscImage& disc, const ReadRequest&
   return std::nullopt;
 }
 
-bool PutAudio(const DiscImage& disc, std::int64_t streamOffset, std::uint32_t frames, ReplyCursor& cursor) {
+// A drive's offset moves every audio read; one that cannot overread refuses a read that it
+// would take before the disc's first byte or past its lead-out, although the frames asked for
+// lie on the disc.
+// A drive's read offset is, as rippers list it, the number of samples a read must be moved
+// later to make up for the drive: a drive of offset N delivers its data N samples early.
+std::int32_t OffsetBytes(const DriveProfile& profile) { return -profile.readOffsetSamples * 4; }
+
+bool OffsetLeavesTheDisc(const DiscImage& disc, const ReadRequest& request, std::int32_t offsetBytes) {
+  if (offsetBytes == 0 || !request.audioUserData) return false;
+  const std::int64_t end = static_cast<std::int64_t>(request.lba) + request.frames;
+  const bool startsInAudio = disc.TrackAt(request.lba)->IsAudio();
+  const bool endsInAudio = disc.TrackAt(static_cast<std::int32_t>(end - 1))->IsAudio();
+  return (startsInAudio && static_cast<std::int64_t>(request.lba) * kFrameBytes + offsetBytes < 0) ||
+         (endsInAudio && (end - disc.LeadOut()) * kFrameBytes + offsetBytes > 0);
+}
+
+// Where a read's bytes come from. The cache answers a read that it holds whole; any other read
+// goes to the disc, where read errors and jitter act.
+struct Source {
+  MediaPass pass;
+  bool cached = false;
+  std::optional<std::int32_t> badFrame;
+  SenseTriple failure;
+};
+
+Source ChooseSource(DriveState& state, const ReadRequest& request, std::int32_t end) {
+  Source source;
+  if (const auto held = request.forceMediaRead ? std::nullopt : state.cache.Holds(state.disc, request.lba, end)) {
+    source.pass = *held;
+    source.cached = true;
+    return source;
+  }
+  source.badFrame = state.faults.FailingFrame(request.lba, request.frames, source.failure);
+  source.pass = {OffsetBytes(state.profile) + state.faults.JitterShift(request.lba), state.faults.MediaRead()};
+  return source;
+}
+
+// After a media read the cache holds what it delivered and reads on, up to the lead-out or a
+// frame it cannot read; a read that stopped at a bad frame reads no further.
+void RefillCache(DriveState& state, const Source& source, std::int32_t first, std::int32_t end) {
+  const std::uint16_t capacity = state.profile.cacheFrames;
+  if (capacity == 0) return;
+  const std::int32_t leadOut = state.disc->LeadOut();
+  const std::int32_t readAheadEnd =
+      source.badFrame ? end : std::min(leadOut, state.faults.FirstBadFrame(end, capacity).value_or(leadOut));
+  // Reading ahead takes the disc's time like any read, and leaves the optics past it.
+  const std::int32_t aheadEnd = state.cache.Fill(state.disc, first, end, readAheadEnd, capacity, source.pass);
+  if (aheadEnd > end) {
+    ChargeMediaRead(state, end, static_cast<std::uint32_t>(aheadEnd - end));
+    state.head = aheadEnd;
+  }
+}
+
+bool PutAudio(const DiscImage& disc, const DamagedRead& damage, std::int64_t streamOffset, std::uint32_t frames,
+              ReplyCursor& cursor) {
   const std::uint32_t fits = cursor.Fits(frames * static_cast<std::uint32_t>(kFrameBytes));
   if (std::uint8_t* at = cursor.At(); at != nullptr && fits > 0) {
     if (!disc.ReadStream(streamOffset, at, fits)) return false;
+    damage.Corrupt(streamOffset, at, fits);
   }
   cursor.Advance(fits);
   return true;
@@ -67,13 +120,13 @@ bool PutDataFrame(const DiscImage& disc, std::int32_t lba, const DataFields& fie
   return true;
 }
 
-void SimulateReadTime(DriveState& state, std::uint32_t frames) {
-  const std::uint32_t simulated = state.profile.simulatedReadSpeed;
-  if (simulated == 0 || frames == 0) return;
-  // A drive slowed down by SET CD SPEED reads no faster than it was told.
-  const std::uint32_t speed = std::max(1u, std::min<std::uint32_t>(simulated, state.readSpeedKBps / 176u));
-  state.clock->SleepFor(std::chrono::nanoseconds(static_cast<std::int64_t>(frames) * 1'000'000'000 /
-                                                 (static_cast<std::int64_t>(speed) * kFramesPerSecond)));
+// Damage reaches audio only, so a data frame's pointers are all clear.
+void PutErrorField(const DamagedRead& damage, C2Quality quality, const Track& track, std::int64_t audioOffset,
+                   std::uint16_t length, ReplyCursor& cursor) {
+  if (length == 0) return;
+  std::uint8_t field[kC2AndBlockBytes] = {};
+  if (track.IsAudio()) damage.ErrorField(quality, audioOffset, field, length);
+  cursor.Put(field, length);
 }
 
 }  // namespace
@@ -82,33 +135,42 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
   if (request.frames == 0) return Outcome::Good();
   const DiscImage& disc = *state.disc;
   if (const auto refused = CheckFrames(disc, request)) return Outcome::Fail(*refused);
+  if (!state.profile.overreads && OffsetLeavesTheDisc(disc, request, OffsetBytes(state.profile))) {
+    return Outcome::Fail(sense::kLbaOutOfRange);
+  }
 
-  SenseTriple failure;
-  const std::optional<std::int32_t> badFrame = state.faults.FailingFrame(request.lba, request.frames, failure);
-  const std::int32_t shift = state.faults.JitterShift(request.lba);
-  const std::int32_t end = badFrame.value_or(request.lba + static_cast<std::int32_t>(request.frames));
+  const std::int32_t requested = request.lba + static_cast<std::int32_t>(request.frames);
+  const Source source = ChooseSource(state, request, requested);
+  const std::int32_t end = source.badFrame.value_or(requested);
+  const DamagedRead damage(state.faults.Plan(), source.pass.serial);
 
   state.StopPlay();  // reading moves the optics away from a play
+  if (!source.cached) ChargeMediaRead(state, request.lba, static_cast<std::uint32_t>(end - request.lba));
   ReplyCursor cursor(command.in, command.inLength, !request.leaveBufferUntouched);
   for (std::int32_t lba = request.lba; lba < end;) {
     const Track& track = *disc.TrackAt(lba);
     // Audio frames with nothing between them come in one piece from the image.
-    const std::int32_t run = track.IsAudio() && request.errorFieldBytes == 0 ? std::min(end, track.end) - lba : 1;
+    const std::int32_t run = track.IsAudio() && request.errorFieldBytes == 0 && request.subChannel == SubChannel::None
+                                 ? std::min(end, track.end) - lba
+                                 : 1;
+    const std::int64_t audioOffset = static_cast<std::int64_t>(lba) * kFrameBytes + source.pass.shiftBytes;
     bool read = true;
     if (track.IsAudio() && request.audioUserData) {
-      read = PutAudio(disc, static_cast<std::int64_t>(lba) * kFrameBytes + shift, static_cast<std::uint32_t>(run),
-                      cursor);
+      read = PutAudio(disc, damage, audioOffset, static_cast<std::uint32_t>(run), cursor);
     } else if (!track.IsAudio()) {
       read = PutDataFrame(disc, lba, request.dataFields, cursor);
     }
     if (!read) return Outcome::Fail(sense::kUnrecoveredReadError, cursor.Written());
-    cursor.PutZeros(request.errorFieldBytes);
+    PutErrorField(damage, state.profile.c2Quality, track, audioOffset, request.errorFieldBytes, cursor);
+    const SubChannelData sub = SubChannelOfFrame(disc, state.faults.Plan(), lba, request.subChannel);
+    cursor.Put(sub.bytes.data(), sub.length);
     lba += run;
-    state.head = lba;
+    if (!source.cached) state.head = lba;
   }
-  SimulateReadTime(state, static_cast<std::uint32_t>(end - request.lba));
-  if (badFrame) return Outcome::Fail(failure, cursor.Written());
-  return Outcome::Good(cursor.Written());
+  if (!source.cached) RefillCache(state, source, request.lba, end);
+  Outcome outcome = source.badFrame ? Outcome::Fail(source.failure, cursor.Written()) : Outcome::Good(cursor.Written());
+  outcome.servedFromCache = source.cached;
+  return outcome;
 }
 
 }  // namespace pelorin::emulator

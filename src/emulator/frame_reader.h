@@ -1,12 +1,14 @@
 // The read path shared by READ CD, READ(10) and the vendor reads: range and track-mode checks,
-// injected read errors and jitter, field selection, and simulated read time. It writes straight
-// into the caller's buffer and allocates nothing.
+// the drive's read offset and cache, injected read errors, jitter and damage, field selection,
+// C2 pointers, and simulated read time. It writes straight into the caller's buffer and
+// allocates nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "emulator/command_block.h"
 #include "emulator/drive_state.h"
+#include "emulator/subchannel.h"
 
 namespace pelorin::emulator {
 
@@ -25,8 +27,10 @@ struct ReadRequest {
   bool dataAllowed = false;
   bool audioUserData = true;  // false: audio frames contribute no bytes
   DataFields dataFields;
-  std::uint16_t errorFieldBytes = 0;  // C2 information after each frame, reported error-free
+  std::uint16_t errorFieldBytes = 0;  // C2 information after each frame: 0, 294 or 296 bytes
   bool leaveBufferUntouched = false;  // count the bytes but write none
+  bool forceMediaRead = false;        // FUA: the cache may not answer
+  SubChannel subChannel = SubChannel::None;  // after each frame's error field
 };
 
 Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest& request);

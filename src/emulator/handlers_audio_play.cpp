@@ -1,6 +1,9 @@
 // Playing audio through the drive's own outputs, and where the play has got to.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "emulator/drive_timing.h"
 #include "emulator/handlers.h"
 
 namespace pelorin::emulator {
@@ -62,6 +65,7 @@ Outcome PlayAudio12(DriveState& state, const Command& command) {
   const Track* track = state.disc->TrackAt(start);
   if (track == nullptr) return Outcome::Fail(sense::kLbaOutOfRange);
   if (!track->IsAudio()) return Outcome::Fail(sense::kIllegalModeForTrack);
+  ChargeAccess(state, start);
   state.play = PlayStatus::Playing;
   state.playFrom = start;
   state.playEnd = static_cast<std::int32_t>(end);
@@ -107,15 +111,20 @@ Outcome ReadSubChannel(DriveState& state, const Command& command) {
     reply[4] = 0x01;
     reply[5] = static_cast<std::uint8_t>(0x10 | track.Control());
     reply[6] = static_cast<std::uint8_t>(track.number);
-    reply[7] = position < track.start ? 0 : 1;  // index
+    reply[7] = static_cast<std::uint8_t>(track.IndexAt(position));
     PutAddress(reply + 8, position, msf);
     PutRelativeAddress(reply + 12, position - track.start, msf);
     length = 16;
-  } else if (subQ) {  // media catalogue number or ISRC: the images carry neither, so not valid
+  } else if (subQ) {  // media catalogue number or ISRC
     reply[4] = format;
     if (isrcTrack != nullptr) {
       reply[5] = static_cast<std::uint8_t>(0x10 | isrcTrack->Control());
       reply[6] = static_cast<std::uint8_t>(isrcTrack->number);
+    }
+    const std::string& code = isrcTrack != nullptr ? isrcTrack->isrc : disc.Metadata().catalog;
+    if (!code.empty()) {
+      reply[8] = 0x80;  // MCVAL, TCVAL
+      std::copy(code.begin(), code.end(), reply + 9);  // ASCII; the zero and AFRAME bytes after it stay 0
     }
     length = 24;
   }

@@ -1,6 +1,8 @@
 // What the disc says about itself: READ TOC, READ DISC INFORMATION, READ TRACK INFORMATION.
 #include <algorithm>
+#include <vector>
 
+#include "emulator/cd_text.h"
 #include "emulator/handlers.h"
 
 namespace pelorin::emulator {
@@ -67,6 +69,15 @@ Outcome Atip(const DiscImage& disc, const Command& command) {
   return Reply(command, reply, sizeof reply, command.Be16(7));
 }
 
+// The CD-Text of the lead-in. A disc without any answers with the header alone, as drives do.
+Outcome CdText(const DiscImage& disc, const Command& command) {
+  const std::vector<std::uint8_t> packs = CdTextPacks(disc.Metadata().text, disc.Tracks());
+  std::vector<std::uint8_t> reply(4 + packs.size());
+  PutBe16(reply.data(), static_cast<std::uint32_t>(reply.size() - 2));  // data length; two reserved bytes follow
+  std::copy(packs.begin(), packs.end(), reply.begin() + 4);
+  return Reply(command, reply.data(), reply.size(), command.Be16(7));
+}
+
 }  // namespace
 
 Outcome ReadToc(DriveState& state, const Command& command) {
@@ -78,6 +89,8 @@ Outcome ReadToc(DriveState& state, const Command& command) {
       return SessionInformation(*state.disc, command, msf);
     case 4:
       return Atip(*state.disc, command);
+    case 5:
+      return CdText(*state.disc, command);
     default:
       return Outcome::Fail(sense::kInvalidFieldInCdb);
   }

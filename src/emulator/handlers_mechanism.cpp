@@ -1,6 +1,7 @@
 // The mechanism: readiness, tray, lock and spindle speed.
 #include <algorithm>
 
+#include "emulator/drive_timing.h"
 #include "emulator/handlers.h"
 
 namespace pelorin::emulator {
@@ -21,6 +22,7 @@ Outcome TestUnitReady(DriveState&, const Command&) { return Outcome::Good(); }
 
 Outcome RezeroUnit(DriveState& state, const Command&) {
   state.StopPlay();
+  ChargeAccess(state, 0);
   state.head = 0;
   return Outcome::Good();
 }
@@ -35,18 +37,22 @@ Outcome StartStopUnit(DriveState& state, const Command& command) {
     if (!state.profile.Has(6, 3)) return Outcome::Fail(sense::kInvalidFieldInCdb);  // no eject mechanism
     state.StopPlay();
     state.trayOpen = true;
+    state.spinning = false;
     return Outcome::Good();
   }
   if (loadEject) {
     state.trayOpen = false;
+    if (state.disc != nullptr) SpinUp(state);
     return Outcome::Good();
   }
   if (start) {
     if (state.trayOpen) return Outcome::Fail(sense::kNoMediumTrayOpen);
     if (state.disc == nullptr) return Outcome::Fail(sense::kNoMediumTrayClosed);
+    SpinUp(state);
     return Outcome::Good();
   }
   state.StopPlay();
+  state.spinning = false;
   return Outcome::Good();
 }
 

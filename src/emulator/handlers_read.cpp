@@ -2,6 +2,7 @@
 // Which of them a drive answers is the profile's business.
 #include <optional>
 
+#include "emulator/audio_damage.h"
 #include "emulator/frame_reader.h"
 #include "emulator/handlers.h"
 
@@ -38,12 +39,11 @@ Outcome ReadCd(DriveState& state, const Command& command) {
   const std::uint8_t sectorType = (command.Byte(1) >> 2) & 0x07;
   const std::uint8_t fields = command.Byte(9);
   const std::uint8_t errorField = (fields >> 1) & 0x03;
-  const std::uint8_t subChannel = command.Byte(10) & 0x07;
+  const std::optional<SubChannel> subChannel = SubChannelSelected(command.Byte(10), profile);
   const auto quirk = QuirkForm(sectorType, fields);
   if (quirk && !profile.Reads(*quirk)) return Outcome::Fail(sense::kInvalidFieldInCdb);
   const bool c2Supported = profile.Has(5, 4);
-  // Sub-channel data is not produced by these images.
-  if (sectorType > kLastSectorType || subChannel != 0 || errorField == 3 || (errorField != 0 && !c2Supported)) {
+  if (sectorType > kLastSectorType || !subChannel || errorField == 3 || (errorField != 0 && !c2Supported)) {
     return Outcome::Fail(sense::kInvalidFieldInCdb);
   }
   ReadRequest request;
@@ -57,8 +57,9 @@ Outcome ReadCd(DriveState& state, const Command& command) {
                         .header = (headerCodes & 0x01) != 0,  // a MODE1 frame has no sub-header
                         .userData = (fields & 0x10) != 0,
                         .edcEcc = (fields & 0x08) != 0};
-  request.errorFieldBytes = errorField == 1 ? 294 : errorField == 2 ? 296 : 0;
+  request.errorFieldBytes = errorField == 1 ? kC2PointerBytes : errorField == 2 ? kC2AndBlockBytes : 0;
   request.leaveBufferUntouched = profile.readCdLeavesBufferUntouched;
+  request.subChannel = *subChannel;
   return ReadFrames(state, command, request);
 }
 
@@ -71,6 +72,9 @@ Outcome Read10(DriveState& state, const Command& command) {
   request.audioAllowed = raw && state.profile.Reads(ReadCommand::Read10);
   request.dataAllowed = true;
   request.dataFields = raw ? DataFields{true, true, true, true} : DataFields{.userData = true};
+  // Force unit access: the one way a host can tell the drive to leave its cache out. READ CD and
+  // the vendor reads have no such bit.
+  request.forceMediaRead = command.Bit(1, 3);
   return ReadFrames(state, command, request);
 }
 

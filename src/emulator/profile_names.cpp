@@ -40,6 +40,11 @@ constexpr Named<Mechanism> kMechanisms[] = {
     {"changer", Mechanism::TopChanger}, {"magazine", Mechanism::Magazine},
 };
 
+constexpr Named<Spindle> kSpindles[] = {{"clv", Spindle::ConstantLinear}, {"cav", Spindle::ConstantAngular}};
+
+constexpr Named<C2Quality> kC2Qualities[] = {
+    {"accurate", C2Quality::Accurate}, {"none", C2Quality::None}, {"wrong", C2Quality::Wrong}};
+
 template <typename Value, std::size_t N>
 std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name) {
   const auto found = std::find_if(std::begin(table), std::end(table), [&](const auto& n) { return n.name == name; });
@@ -52,5 +57,7 @@ std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name)
 std::optional<CapabilityBit> CapabilityNamed(std::string_view name) { return Find(kCapabilities, name); }
 std::optional<ReadCommand> ReadCommandNamed(std::string_view name) { return Find(kReadCommands, name); }
 std::optional<Mechanism> MechanismNamed(std::string_view name) { return Find(kMechanisms, name); }
+std::optional<C2Quality> C2QualityNamed(std::string_view name) { return Find(kC2Qualities, name); }
+std::optional<Spindle> SpindleNamed(std::string_view name) { return Find(kSpindles, name); }
 
 }  // namespace pelorin::emulator

@@ -1,4 +1,5 @@
-// The names a description file uses for capabilities, read commands and mechanisms.
+// The names a description file uses for capabilities, read commands, mechanisms, spindles and
+// C2 pointer qualities.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,7 @@ struct CapabilityBit {
 std::optional<CapabilityBit> CapabilityNamed(std::string_view name);
 std::optional<ReadCommand> ReadCommandNamed(std::string_view name);
 std::optional<Mechanism> MechanismNamed(std::string_view name);
+std::optional<C2Quality> C2QualityNamed(std::string_view name);
+std::optional<Spindle> SpindleNamed(std::string_view name);
 
 }  // namespace pelorin::emulator

@@ -5,16 +5,15 @@
 #include "emulator/disc_image.h"
 
 namespace pelorin::emulator {
-namespace {
 
-constexpr int kSamplesPerFrame = kFrameBytes / 4;
-
-std::uint64_t Mix(std::uint64_t value) {
+std::uint64_t MixBits(std::uint64_t value) {
   value += 0x9E3779B97F4A7C15ull;
   value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
   value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
   return value ^ (value >> 31);
 }
+
+namespace {
 
 // A sawtooth of the given period, a quarter of full scale.
 int Saw(std::int64_t sample, int period) {
@@ -37,7 +36,7 @@ void SynthesizeAudioFrame(std::uint32_t seed, int trackNumber, std::int32_t lba,
   const std::uint64_t key = static_cast<std::uint64_t>(seed) << 40;
   for (int i = 0; i < kSamplesPerFrame; ++i) {
     const std::int64_t sample = static_cast<std::int64_t>(lba) * kSamplesPerFrame + i;
-    const std::uint64_t noise = Mix(key ^ static_cast<std::uint64_t>(sample));
+    const std::uint64_t noise = MixBits(key ^ static_cast<std::uint64_t>(sample));
     const int left = Saw(sample, period) + static_cast<int>(noise & 0x3FF) - 512;
     const int right = Saw(sample, period + 13) + static_cast<int>((noise >> 10) & 0x3FF) - 512;
     PutSample(frame + 4 * i, left);
@@ -55,7 +54,7 @@ void SynthesizeDataFrame(std::uint32_t seed, std::int32_t lba, std::uint8_t* fra
   frame[15] = 0x01;  // mode 1
   const std::uint64_t key = (static_cast<std::uint64_t>(seed) << 40) ^ (static_cast<std::uint64_t>(lba) << 12);
   for (int i = 0; i < 2048; i += 8) {
-    const std::uint64_t value = Mix(key + static_cast<std::uint64_t>(i));
+    const std::uint64_t value = MixBits(key + static_cast<std::uint64_t>(i));
     std::memcpy(frame + 16 + i, &value, 8);
   }
 }

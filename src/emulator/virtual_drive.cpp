@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "emulator/drive_state.h"
+#include "emulator/drive_timing.h"
 #include "emulator/handlers.h"
 
 namespace pelorin::emulator {
@@ -37,6 +38,7 @@ LoggedCommand Record(const platform::ScsiExchange& exchange, const Outcome& outc
   entry.status = exchange.status;
   entry.transferred = exchange.transferred;
   if (!outcome.good) entry.sense = outcome.sense;
+  entry.servedFromCache = outcome.servedFromCache;
   if (exchange.dataOut && exchange.data != nullptr) {
     entry.dataOutHeadLength =
         static_cast<std::uint8_t>(std::min<std::size_t>(exchange.dataLength, entry.dataOutHead.size()));
@@ -66,6 +68,7 @@ void VirtualDrive::Execute(platform::ScsiExchange& exchange) {
     command.in = exchange.data;
     command.inLength = length;
   }
+  ChargeCommand(*state_);
   const Outcome outcome = Dispatch(*state_, command);
   exchange.status = platform::kScsiStatusGood;
   exchange.senseLength = 0;
@@ -77,12 +80,16 @@ void VirtualDrive::Execute(platform::ScsiExchange& exchange) {
 void VirtualDrive::ChangeDisc(std::shared_ptr<const DiscImage> disc) {
   std::lock_guard<std::mutex> hold(mutex_);
   state_->StopPlay();
+  state_->spinning = false;
   state_->disc = std::move(disc);
 }
 
 void VirtualDrive::SetTrayOpen(bool open) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (open) state_->StopPlay();
+  if (open) {
+    state_->StopPlay();
+    state_->spinning = false;
+  }
   state_->trayOpen = open;
 }
 

@@ -8,6 +8,9 @@
 namespace pelorin::cli {
 namespace {
 
+using ripper::AudioFormat;
+using ripper::Parsed;
+
 Parsed<CommandLine> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
 TEST(CliCommandLineTest, ReadsARipWithEveryOption) {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "cli/wav_reader.h"
+#include "ripper/wav_reader.h"
 
 #include <discid/discid.h>
 
@@ -35,7 +35,7 @@ std::string ReadText(const std::filesystem::path& path) {
 std::vector<std::uint8_t> WavAudio(const std::filesystem::path& path) {
   std::vector<std::uint8_t> audio;
   std::string error;
-  cli::ReadWavData(path, [&](auto bytes) { audio.insert(audio.end(), bytes.begin(), bytes.end()); }, error);
+  ReadWavData(path, [&](auto bytes) { audio.insert(audio.end(), bytes.begin(), bytes.end()); }, error);
   return audio;
 }
 

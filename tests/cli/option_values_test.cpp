@@ -5,6 +5,8 @@
 namespace pelorin::cli {
 namespace {
 
+using ripper::AudioFormat;
+
 struct TrackListCase {
   const char* text;
   std::vector<int> tracks;  // empty: refused

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/crc32.h"
 #include "disc_fixtures.h"
 #include "emulator/disc_image.h"
+#include "ripper/crc32.h"
 #include "run_process.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +63,7 @@ TEST(CliRipProcessTest, TheSampleDiscRipsToWavFilesHoldingTheDiscsFrames) {
     ASSERT_TRUE(audio == DiscAudio(*disc, tracks[i].start, end)) << "the audio differs from the disc's frames";
 
     // The summary line of the track carries its frames and the CRC32 of exactly that audio.
-    cli::Crc32 crc;
+    ripper::Crc32 crc;
     crc.Add(audio);
     char crcText[9];
     std::snprintf(crcText, sizeof crcText, "%08X", crc.Value());

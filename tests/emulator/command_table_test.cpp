@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     sense::kLbaOutOfRange},
         CommandCase{"read_cd_past_lead_out", ReadCdBlock(4640, 12, 0x10), 12 * 2352, sense::kLbaOutOfRange},
         CommandCase{"read_cd_negative_address", ReadCdBlock(-1, 1, 0x10), 2352, sense::kLbaOutOfRange},
-        CommandCase{"read_cd_sub_channel", {0xBE, 0, 0, 0, 0, 0, 0, 0, 1, 0x10, 0x02, 0}, 2352 + 16,
+        CommandCase{"read_cd_raw_sub_channel_without_rw", {0xBE, 0, 0, 0, 0, 0, 0, 0, 1, 0x10, 0x01, 0}, 2352 + 96,
                     sense::kInvalidFieldInCdb},
         CommandCase{"read_cd_c2_without_c2_support", ReadCdBlock(0, 1, 0x12), 2352 + 294, sense::kInvalidFieldInCdb},
         CommandCase{"read_cd_c2", ReadCdBlock(0, 1, 0x12), 2352 + 294, {},

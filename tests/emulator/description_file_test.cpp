@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "emulator/clock.h"
 #include "emulator/description_file.h"
 #include "emulator/virtual_drive.h"
 #include "scsi_exchange.h"
@@ -35,12 +36,25 @@ TEST(EmulatorDescriptionFile, TheDocumentedExampleLoadsAndBehavesAsItSays) {
   EXPECT_EQ(tracks[2].Control(), 0x01);
   EXPECT_EQ(tracks[3].session, 2);
   EXPECT_EQ(description->profile.vendor, "ACME");
+  EXPECT_EQ(description->profile.spindle, Spindle::ConstantAngular);
+  EXPECT_EQ(description->profile.fullStrokeSeekMs, 150);
+  EXPECT_EQ(description->profile.commandOverheadUs, 300);
   EXPECT_EQ(description->profile.capabilities[4], 0x09);
   EXPECT_EQ(description->profile.readCommands, ReadCommands({ReadCommand::ReadCdAllFields, ReadCommand::Read10}));
   EXPECT_EQ(description->faults.readErrors[0].endFrame, 20001);
   EXPECT_EQ(description->faults.readErrors[1].failingAttempts, kAlways);
+  EXPECT_EQ(description->profile.readOffsetSamples, 667);
+  EXPECT_EQ(description->profile.c2Quality, C2Quality::Wrong);
+  EXPECT_EQ(description->faults.unstable[0].samplesPerFrame, 24);
+  EXPECT_EQ(description->faults.corrupt[0].seed, 1u);
+  EXPECT_EQ(description->disc->Metadata().catalog, "4006381333931");
+  EXPECT_EQ(description->disc->Metadata().text.performer, "The Quiet Ensemble");
+  EXPECT_EQ(tracks[0].isrc, "GBAYE6700149");
+  EXPECT_EQ(tracks[1].text.title, "Caf\xC3\xA9 au lait");
+  EXPECT_EQ(description->faults.badQCrc[0].every, 10u);
 
-  VirtualDrive drive(description->disc, description->profile, description->faults);
+  auto clock = std::make_shared<ManualClock>();
+  VirtualDrive drive(description->disc, description->profile, description->faults, clock);
   EXPECT_EQ(FormatSense(Send(drive, {0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, 0xFF, 0}, 255).sense), "05/20/00");
   const Answer page = Send(drive, {0x1A, 0x08, 0x2A, 0, 0xFF, 0}, 255);
   ASSERT_TRUE(page.Good());
@@ -49,8 +63,12 @@ TEST(EmulatorDescriptionFile, TheDocumentedExampleLoadsAndBehavesAsItSays) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(FormatSense(Send(drive, {0, 0, 0, 0, 0, 0}).sense), "02/04/01");
   EXPECT_TRUE(Send(drive, {0, 0, 0, 0, 0, 0}).Good());
   EXPECT_EQ(FormatSense(Send(drive, {0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}).sense), "05/24/00");
-  EXPECT_EQ(Send(drive, ReadCdBlock(0, 2, 0xF8), 2 * 2352).transferred, 2352u);  // the short transfer
+  EXPECT_EQ(Send(drive, ReadCdBlock(2, 2, 0xF8), 2 * 2352).transferred, 2352u);  // the short transfer, clear of the offset
   EXPECT_EQ(FormatSense(Send(drive, ReadCdBlock(20000, 1, 0xF8), 2352).sense), "03/11/05");
+  const Answer unstable = Send(drive, ReadCdBlock(8000, 2, 0xF8), 2 * 2352);
+  EXPECT_TRUE(Send(drive, ReadCdBlock(8000, 2, 0xF8), 2 * 2352).data == unstable.data);  // from the cache
+  EXPECT_TRUE(drive.Log().Entries().back().servedFromCache);
+  EXPECT_GT(clock->Now() - Clock::TimePoint{}, std::chrono::milliseconds(1800));  // the first read spun it up
 }
 
 TEST(EmulatorDescriptionFile, FindsTheSheetBesideIt) {
@@ -112,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "profile.capabilities[0]: unknown capability 'lok'"},
         BrokenCase{"speed_too_high", R"({"disc": {"sample": true}, "profile": {"max_read_speed_kbps": 70000}})",
                    "profile.max_read_speed_kbps: must be from 0 to 65535"},
+        BrokenCase{"spindle", R"({"disc": {"sample": true}, "profile": {"spindle": "zclv"}})",
+                   "profile.spindle: expected clv or cav"},
+        BrokenCase{"read_offset_too_far", R"({"disc": {"sample": true}, "profile": {"read_offset_samples": -6000}})",
+                   "profile.read_offset_samples: must be from -5880 to 5880"},
+        BrokenCase{"c2_quality", R"({"disc": {"sample": true}, "profile": {"c2": true}})",
+                   "profile.c2: expected accurate, none or wrong"},
         BrokenCase{"mechanism", R"({"disc": {"sample": true}, "profile": {"mechanism": "slot"}})",
                    "profile.mechanism: expected caddy, tray, popup, changer or magazine"},
         BrokenCase{"tray", R"({"disc": {"sample": true}, "faults": {"tray": "ajar"}})",
@@ -128,6 +152,23 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"jitter_key_misspelt",
                    R"({"disc": {"sample": true}, "faults": {"jitter": [{"first_frame": 9, "shift": 4}]}})",
                    "faults.jitter[0].shift: unknown key"},
+        BrokenCase{"no_samples_damaged",
+                   R"({"disc": {"sample": true}, "faults": {"corrupt": [{"first_frame": 9, "samples_per_frame": 0}]}})",
+                   "faults.corrupt[0].samples_per_frame: must be from 1 to 588"},
+        BrokenCase{"unstable_without_a_range", R"({"disc": {"sample": true}, "faults": {"unstable": [{"seed": 3}]}})",
+                   "faults.unstable[0]: no \"first_frame\""},
+        BrokenCase{"bad_catalog", R"({"disc": {"tracks": [{"frames": 5}], "catalog": "12345"}})",
+                   "disc.catalog: expected 13 digits"},
+        BrokenCase{"catalog_of_the_sample", R"({"disc": {"sample": true, "catalog": "4006381333931"}})",
+                   "disc: \"catalog\" and \"cd_text\" describe a disc of \"tracks\" (a sheet has CATALOG and TITLE)"},
+        BrokenCase{"bad_isrc", R"({"disc": {"tracks": [{"frames": 5, "isrc": "USRC1760783"}]}})",
+                   "disc.tracks[0].isrc: expected 5 capital letters or digits, then 7 digits"},
+        BrokenCase{"cd_text_key", R"({"disc": {"tracks": [{"frames": 5, "cd_text": {"composer": "Nobody"}}]}})",
+                   "disc.tracks[0].cd_text.composer: unknown key"},
+        BrokenCase{"cd_text_character", R"({"disc": {"tracks": [{"frames": 5}], "cd_text": {"title": "\u6771"}}})",
+                   "disc.cd_text.title: has a character that CD-Text cannot carry (printable ISO 8859-1)"},
+        BrokenCase{"bad_q_crc_every_0", R"({"disc": {"sample": true}, "faults": {"bad_q_crc": [{"first_frame": 9, "every": 0}]}})",
+                   "faults.bad_q_crc[0].every: must be from 1 to 4294967295"},
         BrokenCase{"count_word", R"({"disc": {"sample": true}, "faults": {"short_transfers": [{"opcode": 40, "max_bytes": 1, "times": "often"}]}})",
                    "faults.short_transfers[0].times: expected a whole number"}),
     BrokenName);

@@ -44,7 +44,7 @@ Answer SendOut(platform::ScsiDevice& device, const std::vector<std::uint8_t>& cd
 }
 
 std::vector<std::uint8_t> ReadCdBlock(std::int32_t lba, std::uint32_t frames, std::uint8_t fields,
-                                      std::uint8_t sectorType) {
+                                      std::uint8_t sectorType, std::uint8_t subChannel) {
   const auto address = static_cast<std::uint32_t>(lba);
   return {0xBE,
           static_cast<std::uint8_t>(sectorType << 2),
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> ReadCdBlock(std::int32_t lba, std::uint32_t frames, st
           static_cast<std::uint8_t>(frames >> 8),
           static_cast<std::uint8_t>(frames),
           fields,
-          0,
+          subChannel,
           0};
 }
 

@@ -26,8 +26,9 @@ Answer Send(platform::ScsiDevice& device, const std::vector<std::uint8_t>& cdb, 
             std::uint8_t fill = 0);
 Answer SendOut(platform::ScsiDevice& device, const std::vector<std::uint8_t>& cdb, std::vector<std::uint8_t> data);
 
+// subChannel: byte 10, the sub-channel selection.
 std::vector<std::uint8_t> ReadCdBlock(std::int32_t lba, std::uint32_t frames, std::uint8_t fields,
-                                      std::uint8_t sectorType = 0);
+                                      std::uint8_t sectorType = 0, std::uint8_t subChannel = 0);
 std::vector<std::uint8_t> Read10Block(std::int32_t lba, std::uint16_t frames);
 // MODE SELECT(6) with a header that announces an 8-byte block descriptor of this block length.
 Answer SelectBlockLength(platform::ScsiDevice& device, std::uint32_t blockLength);

@@ -1,0 +1,36 @@
+// What the tool shows while a rip runs: the --events lines and the progress display, written
+// on the host's thread as the rip reports each event. An interrupt asks the rip to stop.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "cli/progress_bar.h"
+#include "ripper/rip_observer.h"
+#include "ripper/rip_plan.h"
+
+namespace pelorin::cli {
+
+class RipDisplay final : public ripper::RipObserver {
+ public:
+  // `progress` is nothing when standard output carries JSON.
+  RipDisplay(const ripper::RipPlan& plan, bool eventLines, std::optional<ProgressBar> progress);
+
+  void RunStarted() override;
+  void FileStarted(const ripper::FileProgress& file) override;
+  void Status(std::int32_t status, std::int32_t frame, const ripper::FileProgress* file) override;
+  void FileEnded() override;
+  void RunEnded() override;
+  bool StopRequested() override;
+
+ private:
+  void Emit(const std::string& line);
+  void ShowProgress(const ripper::FileProgress* file);
+
+  const ripper::RipPlan& plan_;
+  bool eventLines_;
+  std::optional<ProgressBar> progress_;
+  std::chrono::steady_clock::time_point fileStarted_{};
+};
+
+}  // namespace pelorin::cli

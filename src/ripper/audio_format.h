@@ -1,0 +1,13 @@
+// The kinds of file a rip writes, and the extension each is known by.
+#pragma once
+
+#include <string_view>
+
+namespace pelorin::ripper {
+
+enum class AudioFormat { Wav, Flac, Mp3 };
+
+// ".wav", ".flac", ".mp3".
+std::string_view FileExtension(AudioFormat format);
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,27 @@
+// What whoever drives a rip sees of it while it runs: one call per event of the control, in the
+// order the control fired them, on the host's thread. The rip's own record has taken each event
+// first, so the file handed over is up to date.
+#pragma once
+
+#include <cstdint>
+
+#include "ripper/rip_tracker.h"
+
+namespace pelorin::ripper {
+
+class RipObserver {
+ public:
+  virtual ~RipObserver() = default;
+
+  virtual void RunStarted() = 0;
+  virtual void FileStarted(const FileProgress& file) = 0;
+  // Every status the control reports; `file` is the one being extracted, null between files.
+  virtual void Status(std::int32_t status, std::int32_t frame, const FileProgress* file) = 0;
+  virtual void FileEnded() = 0;
+  virtual void RunEnded() = 0;
+  // Asked after every event until it says yes; the extraction is then cancelled, once, and the
+  // file in progress is closed as it stands.
+  virtual bool StopRequested() = 0;
+};
+
+}  // namespace pelorin::ripper

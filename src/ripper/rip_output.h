@@ -1,0 +1,54 @@
+// The encoder that the control writes a rip through, whatever its format: each planned file is
+// written by the format's writer and its checksums are taken from the audio as the writer
+// accepts it, so nothing is read back from the disk to check it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "automation/dispatchable.h"
+#include "engine/audio_encoder.h"
+#include "ripper/audio_format.h"
+#include "ripper/file_writer.h"
+#include "ripper/rip_plan.h"
+#include "ripper/track_checksums.h"
+
+namespace pelorin::ripper {
+
+class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
+ public:
+  // Null, with a reason fit for the user, when the format needs a program that is not on PATH.
+  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format, std::string& error);
+  RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
+
+  // What the writer took of the plan's file at `index`, the last time it was written.
+  const TrackChecksums& Checksums(std::size_t index) const { return checksums_.at(index); }
+  // Why the last file could not be created or did not close well; empty otherwise.
+  const std::string& LastError() const;
+
+  HResult Initialize(VariantBool* pVal) override;
+  HResult CreateFile(const std::string& FileName, VariantBool* pVal) override;
+  HResult ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLength, VariantBool* pVal) override;
+  HResult CloseFile() override;
+  HResult ShutDown() override;
+
+  // The control reaches an encoder through its interface, never by name: nothing to dispatch.
+  automation::HResult GetIDsOfNames(std::string_view name, automation::DispId& id) override;
+  automation::HResult Invoke(automation::DispId id, std::uint16_t kind, std::span<const automation::Variant> args,
+                             automation::Variant* result, automation::ExcepInfo* excepInfo,
+                             std::uint32_t* argError) override;
+
+ private:
+  std::vector<PlannedFile> files_;
+  std::map<std::string, std::size_t> byPath_;
+  std::vector<TrackChecksums> checksums_;
+  std::unique_ptr<FileWriter> writer_;
+  TrackChecksums* current_ = nullptr;  // of the open file
+  std::string error_;
+};
+
+}  // namespace pelorin::ripper

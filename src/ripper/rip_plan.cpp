@@ -1,0 +1,91 @@
+#include "ripper/rip_plan.h"
+
+#include <cstdint>
+
+#include "engine/extraction_types.h"
+#include "engine/wav_header.h"
+
+namespace pelorin::ripper {
+namespace {
+
+// The encoders are handed a WAV header too, so every format stops where a WAV file must.
+constexpr std::int64_t kMaxFileFrames = kMaxWavDataBytes / kFrameBytes;
+
+std::string TooLong(std::int64_t frames) {
+  return std::to_string(frames) + " frames, more than the " + std::to_string(kMaxFileFrames) + " a WAV file can hold";
+}
+
+}  // namespace
+
+Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
+  using Result = Parsed<RipPlan>;
+  RipPlan plan;
+  // Absolute paths: a folder whose name starts with '-' then never reaches an encoder's
+  // argument list looking like an option.
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::absolute(request.outDir, ignored).lexically_normal();
+  const std::string_view extension = FileExtension(request.format);
+  const auto add = [&](PlannedFile file) {
+    file.name = request.name.FileName(file.number, extension);
+    file.path = folder / file.name;
+    plan.files.push_back(std::move(file));
+  };
+
+  if (request.range) {
+    if (request.range->end > disc.leadOut) {
+      return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
+                          ": the disc ends at frame " + std::to_string(disc.leadOut));
+    }
+    const std::int64_t frames = std::int64_t{request.range->end} - request.range->start;
+    if (frames > kMaxFileFrames) {
+      return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
+                          ": " + TooLong(frames));
+    }
+    add({.number = 1, .start = request.range->start, .end = request.range->end});
+  } else {
+    std::vector<int> numbers = request.tracks;
+    if (numbers.empty()) {
+      for (const auto& track : disc.tracks) {
+        if (track.audio) numbers.push_back(track.number);
+      }
+      if (numbers.empty()) return Result::Fail("the disc has no audio tracks");
+    }
+    for (const int number : numbers) {
+      const TrackEntry* track = disc.Find(number);
+      if (track == nullptr) {
+        std::string reason = "--tracks: track " + std::to_string(number) + " is not on the disc";
+        if (!disc.tracks.empty()) {
+          reason += ", which has tracks " + std::to_string(disc.tracks.front().number) + " to " +
+                    std::to_string(disc.tracks.back().number);
+        }
+        return Result::Fail(reason);
+      }
+      if (!track->audio) return Result::Fail("--tracks: track " + std::to_string(number) + " is a data track");
+      // The drive's table may end an audio track a session gap before a data track that follows
+      // it directly; such a track has no frames to rip.
+      if (track->length <= 0) {
+        return Result::Fail("--tracks: track " + std::to_string(number) + " has no frames (the drive reports a length of " +
+                            std::to_string(track->length) + ")");
+      }
+      if (track->length > kMaxFileFrames) {
+        return Result::Fail("--tracks: track " + std::to_string(number) + " has " + TooLong(track->length));
+      }
+      // Wide arithmetic: the table is the drive's, and a garbled one may hold any address.
+      if (std::int64_t{track->start} + track->length > disc.leadOut) {
+        return Result::Fail("--tracks: track " + std::to_string(number) + " runs past the lead-out at frame " +
+                            std::to_string(disc.leadOut));
+      }
+      add({.number = number,
+           .start = track->start,
+           .end = track->start + track->length,
+           .copyPermitted = track->copyPermitted,
+           .wholeTrack = true,
+           .firstAudioTrack = number == disc.FirstAudioTrack(),
+           .lastAudioTrack = number == disc.LastAudioTrack()});
+    }
+  }
+  plan.cueSheet = folder / kCueSheetName;
+  return plan;
+}
+
+}  // namespace pelorin::ripper

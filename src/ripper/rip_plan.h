@@ -1,0 +1,57 @@
+// What a rip will write: one file per track asked for (or one for a frame range), each with its
+// frames and its path inside the output folder. Planned before anything is written, so a bad
+// track or range is refused while the folder is still untouched.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ripper/audio_format.h"
+#include "ripper/disc_layout.h"
+#include "ripper/name_pattern.h"
+#include "ripper/parsed.h"
+
+namespace pelorin::ripper {
+
+struct FrameRange {
+  std::int32_t start = 0;
+  std::int32_t end = 0;  // the first frame not extracted
+};
+
+struct RipRequest {
+  std::vector<int> tracks;           // empty: every audio track
+  std::optional<FrameRange> range;   // instead of tracks
+  std::filesystem::path outDir;
+  NamePattern name;
+  AudioFormat format = AudioFormat::Wav;
+};
+
+struct PlannedFile {
+  int number = 0;                    // the track, or 1 for a range
+  std::int32_t start = 0;
+  std::int32_t end = 0;              // first frame not extracted
+  std::string name{};                // inside the folder
+  std::filesystem::path path{};      // absolute
+  bool copyPermitted = false;
+  // Only whole tracks get AccurateRip checksums; these say which of its skips apply.
+  bool wholeTrack = false;
+  bool firstAudioTrack = false;
+  bool lastAudioTrack = false;
+
+  std::uint32_t Frames() const { return static_cast<std::uint32_t>(end - start); }
+};
+
+struct RipPlan {
+  std::vector<PlannedFile> files;
+  std::filesystem::path cueSheet;    // absolute, beside the files
+};
+
+inline constexpr std::string_view kCueSheetName = "rip.cue";
+
+Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request);
+
+}  // namespace pelorin::ripper

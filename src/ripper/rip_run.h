@@ -1,0 +1,20 @@
+// A planned rip run against the control: its files queued, extracted through the control into
+// the rip's output, then each judged by its record and its checksums.
+#pragma once
+
+#include "control/pelorin_host.h"
+#include "ripper/parsed.h"
+#include "ripper/rip_observer.h"
+#include "ripper/rip_output.h"
+#include "ripper/rip_plan.h"
+#include "ripper/rip_summary.h"
+
+namespace pelorin::ripper {
+
+// The control's tuning is the caller's to set beforehand. The run goes through the control's
+// encoder interface, so it is over, and every event has been seen, when this returns. Fails,
+// with a reason, when the extraction did not start.
+Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::shared_ptr<RipOutput>& output,
+                           RipObserver& observer);
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,23 @@
+// WAV files, written by the engine's own WAV sink, so that they are byte for byte the files the
+// control writes when it has no encoder.
+#pragma once
+
+#include "engine/wav_file_sink.h"
+#include "ripper/file_writer.h"
+
+namespace pelorin::ripper {
+
+class WavWriter final : public FileWriter {
+ public:
+  // The header is written when the file closes, with the length the file then has.
+  bool Open(const std::string& path, std::uint32_t frames) override;
+  bool Write(std::span<const std::uint8_t> audio) override;
+  bool Close() override;
+  // The sink has no words of its own: the statuses of the run tell what went wrong.
+  const std::string& LastError() const override;
+
+ private:
+  WavFileSink sink_;
+};
+
+}  // namespace pelorin::ripper
