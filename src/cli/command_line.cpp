@@ -30,14 +30,14 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 19> kOptions{{
+constexpr std::array<OptionSpec, 20> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
     {"--name", true, Scope::Rip},        {"--format", true, Scope::Rip},    {"--jitter-mode", true, Scope::Rip},
     {"--overlap", true, Scope::Rip},     {"--blocks", true, Scope::Rip},    {"--retries", true, Scope::Rip},
-    {"--speed", true, Scope::Rip},       {"--help", false, Scope::Any},     {"-h", false, Scope::Any},
-    {"--", false, Scope::Any},
+    {"--speed", true, Scope::Rip},       {"--burst", false, Scope::Rip},    {"--help", false, Scope::Any},
+    {"-h", false, Scope::Any},           {"--", false, Scope::Any},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -76,6 +76,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--virtual") line.drive.sample = true;
   if (name == "--json") line.json = true;
   if (name == "--events") line.events = true;
+  if (name == "--burst") line.tuning.burst = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return parsed.Error();
@@ -116,6 +117,9 @@ std::string CheckCombinations(const CommandLine& line) {
   if (line.command == Command::Rip) {
     if (!line.rip.tracks.empty() && line.rip.range) return "choose either --tracks or --range";
     const std::int32_t blocks = line.tuning.blocks.value_or(kMaxBlocks);
+    if (line.tuning.burst && (line.tuning.jitterMode || line.tuning.overlap)) {
+      return "--burst compares no overlap: give it without --jitter-mode and --overlap";
+    }
     if (line.tuning.overlap && *line.tuning.overlap >= blocks) {
       return "--overlap must be less than --blocks (" + std::to_string(blocks) + ")";
     }
@@ -236,8 +240,11 @@ Options of rip:
   --out DIR            the folder for the files and rip.cue (default: the current folder)
   --name PATTERN       file names, %02d being the track number (default: track%02d)
   --format FORMAT      wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)
-  --jitter-mode MODE   none, onerror or always
-  --overlap N          frames each read repeats from the read before (0 to 26, below --blocks)
+  --jitter-mode MODE   none, onerror or always (default: always)
+  --overlap N          frames each read repeats from the read before (0 to 26, below --blocks;
+                       default: 1, which finds slips of up to 294 samples late and 588 early)
+  --burst              read without an overlap and compare nothing: faster, but a drive that
+                       slips gives a wrong file that looks complete
   --blocks N           frames per read (1 to 27)
   --retries N          read attempts per block (1 to 99)
   --speed N            read speed as a multiple of 1x (1 to 255)

@@ -22,10 +22,12 @@ struct DriveChoice {
   bool sample = false;               // --virtual
 };
 
-// The control's tuning, each left as the control has it unless given.
+// The control's tuning, each left as the control has it unless given, but for the overlap
+// check: a rip compares every block's overlap unless told otherwise.
 struct RipTuning {
   std::optional<eJitterMode> jitterMode;
   std::optional<std::int16_t> overlap;
+  bool burst = false;  // --burst: no overlap, nothing compared
   std::optional<std::int16_t> blocks;
   std::optional<std::int16_t> retries;
   std::optional<std::int16_t> speed;
@@ -44,6 +46,9 @@ struct CommandLine {
 };
 
 inline constexpr std::int32_t kMaxBlocks = 27;
+// One frame of every 27-frame read re-read: about 4% more reading, and a slip of up to 294
+// samples late or 588 early found and joined to the sample.
+inline constexpr std::int16_t kDefaultOverlap = 1;
 inline constexpr std::int32_t kMaxRetries = 99;
 inline constexpr std::int32_t kMaxSpeed = 255;
 

@@ -1,5 +1,7 @@
 // pelorin rip: the command line's request planned, checked and run by the ripper, with its
 // progress and its summary shown.
+#include <algorithm>
+
 #include "cli/commands.h"
 #include "cli/drive_session.h"
 #include "cli/interrupt.h"
@@ -15,10 +17,15 @@
 namespace pelorin::cli {
 namespace {
 
-// The control's tuning from the command line; what is not given stays as the control has it.
+// The control's tuning from the command line; what is not given stays as the control has it,
+// except that every block's overlap is compared unless --burst says otherwise: the control's
+// own defaults compare nothing, and a drive that slips would give a wrong file that looks
+// complete.
 std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
-  if (tuning.jitterMode) control.SetJitterMode(*tuning.jitterMode);
-  if (tuning.overlap) control.SetJitterOverLap(*tuning.overlap);
+  const std::int16_t blocks = tuning.blocks.value_or(static_cast<std::int16_t>(kMaxBlocks));
+  control.SetJitterMode(tuning.burst ? None : tuning.jitterMode.value_or(Always));
+  control.SetJitterOverLap(tuning.burst ? std::int16_t{0}
+                                        : tuning.overlap.value_or(std::min<std::int16_t>(kDefaultOverlap, blocks - 1)));
   if (tuning.blocks) {
     if (auto set = control.SetBlocks(*tuning.blocks); !set.HasValue()) return "--blocks: " + set.Error().description;
   }

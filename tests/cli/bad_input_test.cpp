@@ -277,7 +277,9 @@ TEST(CliBadInput, ADiscTakenOutDuringARipCostsOnlyWhatWasNotYetRead) {
   const json files = json::parse(result.out)["summary"]["files"];
   EXPECT_EQ(files[0]["complete"], true);
   EXPECT_EQ(files[1]["complete"], false);
-  EXPECT_EQ(files[1]["problem"], "45 unreadable block(s)");
+  // Reads of 27 frames, each re-reading the last of the one before: from the block at 2398 on,
+  // 47 blocks meet the empty drive.
+  EXPECT_EQ(files[1]["problem"], "47 unreadable block(s)");
   ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("clean.json"), "--out", dir.File("clean"), "--json"}).status, 0);
   EXPECT_TRUE(ReadBytes(dir.Path() / "taken" / "track01.wav") == ReadBytes(dir.Path() / "clean" / "track01.wav"));
 

@@ -68,6 +68,8 @@ TEST(CliCommandLineTest, RefusesMistakesWithAReason) {
       {{"toc", "--image", "a.cue", "--virtual"}, "one of --drive, --image and --virtual"},
       {{"rip", "--overlap", "5", "--blocks", "5"}, "--overlap must be less than --blocks (5)"},
       {{"rip", "--overlap", "27"}, "--overlap: expected a whole number from 0 to 26"},
+      {{"rip", "--burst", "--overlap", "2"}, "--burst compares no overlap"},
+      {{"rip", "--jitter-mode", "none", "--burst"}, "--burst compares no overlap"},
       {{"rip", "--blocks", "28"}, "--blocks: expected a whole number from 1 to 27"},
       {{"rip", "--retries", "0"}, "--retries: expected"},
       {{"rip", "--speed", "fast"}, "--speed: expected"},

@@ -176,6 +176,33 @@ TEST(CliRipProcessTest, RecoveredFaultsShowInTheEventsAndTheSummaryAndTheRipIsCo
   }
 }
 
+// Out of the box the tool compares every block's overlap, so a drive that slips still gives
+// the disc's bytes; --burst compares nothing and reads every frame once.
+TEST(CliRipProcessTest, ARipChecksEveryOverlapUnlessToldToBurst) {
+  TempDir dir;
+  const char* disc = R"("disc": {"tracks": [{"frames": 1800}, {"frames": 1200}], "seed": 5})";
+  WriteText(dir.Path() / "clean.json", std::string("{") + disc + "}");
+  WriteText(dir.Path() / "slipping.json", std::string("{") + disc + R"(,
+      "faults": {"jitter": [{"first_frame": 300, "end_frame": 1700, "shift_bytes": -8, "reads": "always"},
+                            {"first_frame": 1900, "end_frame": 2500, "shift_bytes": 588, "reads": "always"}]}})");
+  ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("clean.json"), "--out", dir.File("clean"), "--json"}).status, 0);
+
+  const auto checked = RunPelorin({"rip", "--image", dir.File("slipping.json"), "--out", dir.File("checked"), "--json"});
+  ASSERT_EQ(checked.status, 0) << checked.err;
+  const json files = json::parse(checked.out)["summary"]["files"];
+  EXPECT_GT(files[0]["jitter_corrections"], 0);
+  EXPECT_EQ(files[0]["jitter_errors"], 0);
+  for (const char* name : {"track01.wav", "track02.wav"}) {
+    EXPECT_TRUE(ReadBytes(dir.Path() / "checked" / name) == ReadBytes(dir.Path() / "clean" / name)) << name;
+  }
+
+  const auto burst =
+      RunPelorin({"rip", "--image", dir.File("slipping.json"), "--out", dir.File("burst"), "--burst", "--json"});
+  ASSERT_EQ(burst.status, 0) << burst.err;
+  EXPECT_EQ(json::parse(burst.out)["summary"]["files"][0]["jitter_detected"], 0);
+  EXPECT_FALSE(ReadBytes(dir.Path() / "burst" / "track01.wav") == ReadBytes(dir.Path() / "clean" / "track01.wav"));
+}
+
 TEST(CliRipProcessTest, AnUnreadableFrameMakesTheRipIncompleteAndTheStatusSaysSo) {
   TempDir dir;
   WriteText(dir.Path() / "unreadable.json", kUnreadable);
