@@ -112,11 +112,11 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
         // Silence or a repeating pattern fits in several places, and no comparison can choose
         // between them. The drive's own addressing decides, but only where it has not been
         // seen to slip. Zeros are zeros wherever they lie; audio must come twice the same,
-        // unless the block has only the one attempt that every block has without retries.
+        // unless retries are off and the one read is all a block ever gets.
         const bool driveTrusted = match.expectedFits && geometry.expectedLateBytes == 0;
         const bool audio = HoldsAudio(buffers.read, bytes);
-        const bool lastChance = k == attempts - 1 && !haveEarlier;
-        if (driveTrusted && (!audio || lastChance ||
+        const bool onlyRead = attempts == 1;
+        if (driveTrusted && (!audio || onlyRead ||
                              (haveEarlier && std::memcmp(buffers.read, buffers.earlier, bytes) == 0))) {
           jitter.Placed();
           file.placedOnTrust = file.placedOnTrust || audio;

@@ -1,6 +1,4 @@
 // The body of a run: its beginning, one output file per queue entry, and its end.
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
