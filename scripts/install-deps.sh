@@ -5,10 +5,10 @@
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev flac lame)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev flac lame)
 if [ "${1:-}" != "--native" ]; then
   packages+=(
-    python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev sox
+    python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
     mingw-w64 mingw-w64-tools wine wine32:i386 clang libclang-rt-14-dev
   )
 fi

@@ -46,6 +46,10 @@ class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::
   // the open drive's disc starts at, so that a host can list a disc numbered from 4 as tracks 4
   // to 6. 0 without a drive or a disc.
   std::int16_t FirstTrackNumber();
+  // Not on the dispatch interface either: the open drive itself, for a C++ host that needs what
+  // the control does not offer (a secure ripper's re-reads with C2 pointers, its cache flushes).
+  // Null without an open drive. Not to be used while an extraction runs.
+  CDDrive* OpenedDrive() { return openDrive_; }
   std::int32_t GetTrackStartFrame(std::int16_t Track);
   std::int32_t GetTrackLengthFrames(std::int16_t Track);
   bool IsTrackAudio(std::int16_t Track);

@@ -34,6 +34,7 @@ class TableOfContents {
   std::int32_t TrackLengthFrames(std::int32_t number) const;
   bool IsTrackAudio(std::int32_t number) const;
   bool IsTrackCopyProhibited(std::int32_t number) const;
+  bool HasPreEmphasis(std::int32_t number) const;
 
   // Upper-case hexadecimal without leading zeros.
   std::string ComputeDiscId() const;

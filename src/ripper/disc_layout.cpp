@@ -1,6 +1,7 @@
 #include "ripper/disc_layout.h"
 
 #include "control/pelorin_ctrl.h"
+#include "drive/cd_drive.h"
 
 namespace pelorin::ripper {
 
@@ -12,12 +13,14 @@ std::optional<DiscLayout> ReadDiscLayout(CPelorinCtrl& control) {
   const std::int16_t last = loaded ? control.GetNumberOfTracks() : 0;
   if (first < 1 || first > last) return std::nullopt;
   DiscLayout disc;
+  const TableOfContents& toc = control.OpenedDrive()->GetTableOfContents();
   for (std::int16_t number = first; number <= last; ++number) {
     disc.tracks.push_back({.number = number,
                            .start = control.GetTrackStartFrame(number),
                            .length = control.GetTrackLengthFrames(number),
                            .audio = control.IsTrackAudio(number),
-                           .copyPermitted = !control.IsTrackCopyProhibited(number)});
+                           .copyPermitted = !control.IsTrackCopyProhibited(number),
+                           .preEmphasis = toc.HasPreEmphasis(number)});
   }
   // The number after the last track is the lead-out's.
   disc.leadOut = control.GetTrackStartFrame(static_cast<std::int16_t>(last + 1));

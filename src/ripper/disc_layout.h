@@ -17,6 +17,7 @@ struct TrackEntry {
   std::int32_t length = 0;
   bool audio = true;
   bool copyPermitted = false;
+  bool preEmphasis = false;
 };
 
 struct DiscLayout {

@@ -7,10 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "ripper/accurate_rip_verdict.h"
 #include "ripper/rip_plan.h"
 #include "ripper/rip_tracker.h"
 
 namespace pelorin::ripper {
+
+// Frames of the disc, [first, end).
+struct FrameSpan {
+  std::int32_t first = 0;
+  std::int32_t end = 0;
+};
+
+// What the secure passes did for one file beyond its copy.
+struct SecureResult {
+  bool tested = false;                   // a test pass was read and compared with the copy
+  std::optional<std::uint32_t> testCrc32;
+  std::vector<FrameSpan> reread;         // frames that test and copy disagreed on, read again
+  std::vector<FrameSpan> unresolved;     // of those, frames no re-read settled
+};
+
+// A peak of 32768 is full scale.
+struct FileLevels {
+  std::uint16_t peak = 0;
+};
 
 struct FileResult {
   PlannedFile planned;
@@ -19,11 +39,37 @@ struct FileResult {
   std::uint32_t crc32 = 0;
   std::optional<std::uint32_t> accurateRipV1;
   std::optional<std::uint32_t> accurateRipV2;
+  AccurateRipVerdict accurateRip;
+  SecureResult secure;
+  FileLevels levels;
+  bool preEmphasis = false;              // the track's control bits ask for de-emphasis
+  std::string writtenAs;                 // the file's path as it stands: its final name only when complete
 
   bool Complete() const { return progress && progress->Complete() && frames == planned.Frames(); }
 };
 
+// How the rip was set up, as its log records it.
+struct RipSetup {
+  std::string vendor;
+  std::string product;
+  int offset = 0;                        // samples the reads were moved by
+  std::string offsetSource;              // "--offset", "remembered for this drive model", "none"
+  bool overreads = false;                // the drive reads past the disc's edges; else silence there
+  std::string cache;                     // how re-reads kept the drive's cache out
+  std::string jitterMode;
+  int overlap = 0;
+  int blocks = 0;
+  int retries = 0;
+  int speed = 0;                         // 0: the drive's own
+  bool secure = false;                   // test passes and re-reads where AccurateRip cannot confirm
+  std::string cddbId;
+  std::string musicBrainzId;
+  std::string accurateRipId;             // the database path of the disc's answer
+  std::string accurateRipLookup;         // "found", "not in the database", "not verified: REASON"
+};
+
 struct RipSummary {
+  RipSetup setup;
   std::vector<FileResult> files;
   std::optional<std::int32_t> runFailure;  // the status that stopped the run before its files
   std::string cueSheet;
