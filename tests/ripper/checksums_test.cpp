@@ -6,6 +6,7 @@
 
 #include "ripper/accurate_rip.h"
 #include "ripper/crc32.h"
+#include "ripper/track_checksums.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -158,6 +159,38 @@ TEST(RipperAccurateRipTest, EveryWayOfCuttingTheAudioGivesTheSumsOfTheDefinition
       EXPECT_EQ(ar.V1(), v1);
       EXPECT_EQ(ar.V2(), v2);
     }
+  }
+}
+
+// However the audio is cut, the file's CRC is that of its bytes, each whole frame has the CRC of
+// its own bytes, and the peak is the loudest sample, -32768 counting as full scale.
+TEST(RipperTrackChecksumsTest, FrameCrcsFileCrcAndPeakAgreeWithTheBytesForAnyCut) {
+  std::vector<std::uint32_t> words(3 * 588 + 100);
+  std::uint32_t x = 7;
+  for (auto& w : words) {
+    x = x * 1664525u + 1013904223u;
+    w = x & 0x0FFF0FFFu;  // quiet: peaks below 4096
+  }
+  words[700] = 0x00008000u;  // left channel at -32768 in the second frame
+  const auto bytes = Samples(words);
+  PlannedFile file{.number = 1, .start = 0, .end = 4};
+  Crc32 whole;
+  whole.Add(bytes);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{2352}, std::size_t{5000}, bytes.size()}) {
+    SCOPED_TRACE(piece);
+    TrackChecksums sums(file);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      sums.Add(std::span(bytes).subspan(at, std::min(piece, bytes.size() - at)));
+    }
+    EXPECT_EQ(sums.Crc(), whole.Value());
+    EXPECT_EQ(sums.Bytes(), bytes.size());
+    ASSERT_EQ(sums.FrameCrcs().size(), 3u);
+    for (std::size_t f = 0; f < 3; ++f) {
+      Crc32 frame;
+      frame.Add(std::span(bytes).subspan(f * 2352, 2352));
+      EXPECT_EQ(sums.FrameCrcs()[f], frame.Value()) << "frame " << f;
+    }
+    EXPECT_EQ(sums.Peak(), 32768);
   }
 }
 
