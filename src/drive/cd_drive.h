@@ -39,6 +39,10 @@ class CDDrive {
   // chose. cdNoError on success, else the mapped sense of the failed read.
   virtual eCDError ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
                               std::uint32_t bufferBytes);
+  // count frames, each of 2352 bytes followed by its 294 bytes of C2 pointers, with READ CD,
+  // whatever PrepareAudioRead chose: for a drive that claims SupportsC2Pointers.
+  eCDError ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
+                            std::uint32_t bufferBytes);
   virtual ReadMethod GetReadMethod();
   virtual std::int16_t GetBufferSize();
   virtual std::int16_t GetCurrentReadSpeed();

@@ -114,6 +114,17 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
   return MapSenseToError(GetSenseTriple());
 }
 
+eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
+                                   std::uint32_t bufferBytes) {
+  if (frameCount > kMaxFramesPerRead || std::uint64_t{frameCount} * (kCddaFrameBytes + kC2PointerBytes) > bufferBytes) {
+    return cdUnknownError;
+  }
+  if (IssueRead(kReadCdWithC2, firstFrame, frameCount, buffer, bufferBytes)) {
+    return cdNoError;
+  }
+  return MapSenseToError(GetSenseTriple());
+}
+
 void CDDrive::SetReadMethod(std::int32_t method) { ChooseReadCommand(FindAudioReadCommand(method)); }
 
 ReadMethod CDDrive::GetReadMethod() { return readMethod_; }

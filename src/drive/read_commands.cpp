@@ -21,6 +21,8 @@ const std::array<AudioReadCommand, 9> kAudioReadCommands = {{
     {cddaReadD5, "cddaReadD5", 0xD5, 10, 0x00, 0x00, 7},      // vendor READ CD-DA, 10 bytes
 }};
 
+const AudioReadCommand kReadCdWithC2 = {cddaReadMMC4, "cddaReadMMC4 with C2", 0xBE, 12, 0x04, 0x12, 7};
+
 const AudioReadCommand* FindAudioReadCommand(std::int32_t method) {
   const auto row = std::find_if(kAudioReadCommands.begin(), kAudioReadCommands.end(),
                                 [method](const AudioReadCommand& command) { return command.method == method; });

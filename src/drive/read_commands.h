@@ -26,6 +26,11 @@ struct AudioReadCommand {
 // Detection order: the first row is tried first.
 extern const std::array<AudioReadCommand, 9> kAudioReadCommands;
 
+// READ CD of CD-DA user data followed by each frame's 294 bytes of C2 error pointers (byte 9
+// bits 2-1 = 01b), one bit per byte of the frame, the frame's first byte in bit 7 of the first.
+inline constexpr std::uint32_t kC2PointerBytes = 294;
+extern const AudioReadCommand kReadCdWithC2;
+
 // Null for any value that names no read command, cddaReadNone included.
 const AudioReadCommand* FindAudioReadCommand(std::int32_t method);
 

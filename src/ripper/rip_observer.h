@@ -9,9 +9,16 @@
 
 namespace pelorin::ripper {
 
+enum class RipPass { Test, Reread };
+
 class RipObserver {
  public:
   virtual ~RipObserver() = default;
+
+  // A secure rip reads more than its copy: a test pass of the tracks the database cannot
+  // confirm, then re-reads where test and copy disagree. Files, statuses and ends of a test
+  // pass come as the copy's do.
+  virtual void PassStarted(RipPass) {}
 
   virtual void RunStarted() = 0;
   virtual void FileStarted(const FileProgress& file) = 0;
