@@ -42,8 +42,9 @@ Parsed<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_
     const std::size_t number = response.pressings.size() + 1;
     const std::size_t left = bytes.size() - at;
     if (left < kAccurateRipChunkHeaderBytes) {
-      return Result::Fail(Count(left, "byte") + " after pressing " + std::to_string(number - 1) +
-                          ", too few for another");
+      if (number == 1) return Result::Fail("the answer is " + Count(left, "byte") + ", too short for a pressing");
+      return Result::Fail("after pressing " + std::to_string(number - 1) + " the answer has " + Count(left, "byte") +
+                          " more, too few for another");
     }
     const std::uint8_t* header = bytes.data() + at;
     AccurateRipPressing pressing{.id1 = ReadLittleEndian32(header + 1),
