@@ -84,6 +84,15 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
            .lastAudioTrack = number == disc.LastAudioTrack()});
     }
   }
+  const AudioEdges edges{AudioFramesOf(disc), request.overreads};
+  for (PlannedFile& file : plan.files) {
+    auto window = WindowForOffset({file.start, file.end}, request.offset, edges);
+    if (!window.Ok()) {
+      return Result::Fail((file.wholeTrack ? "track " + std::to_string(file.number) : std::string("--range")) + ": " +
+                          window.Error());
+    }
+    file.window = *window;
+  }
   plan.cueSheet = folder / kCueSheetName;
   return plan;
 }

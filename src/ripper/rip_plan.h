@@ -12,15 +12,12 @@
 
 #include "ripper/audio_format.h"
 #include "ripper/disc_layout.h"
+#include "ripper/frame_range.h"
 #include "ripper/name_pattern.h"
 #include "ripper/parsed.h"
+#include "ripper/read_offset.h"
 
 namespace pelorin::ripper {
-
-struct FrameRange {
-  std::int32_t start = 0;
-  std::int32_t end = 0;  // the first frame not extracted
-};
 
 struct RipRequest {
   std::vector<int> tracks;           // empty: every audio track
@@ -28,6 +25,8 @@ struct RipRequest {
   std::filesystem::path outDir;
   NamePattern name;
   AudioFormat format = AudioFormat::Wav;
+  std::int32_t offset = 0;           // samples the reads are moved by (see read_offset.h)
+  bool overreads = false;            // the drive may be sent past the disc's edges
 };
 
 struct PlannedFile {
@@ -41,6 +40,8 @@ struct PlannedFile {
   bool wholeTrack = false;
   bool firstAudioTrack = false;
   bool lastAudioTrack = false;
+  // How its frames are read through the drive's offset; PlanRip sets it.
+  ReadWindow window{};
 
   std::uint32_t Frames() const { return static_cast<std::uint32_t>(end - start); }
 };
