@@ -20,6 +20,22 @@ std::vector<FrameSpan> DisputedFrames(std::span<const std::uint32_t> first, std:
   return spans;
 }
 
+std::vector<FrameSpan> MergeSpans(std::vector<FrameSpan> spans, std::int32_t frames) {
+  std::sort(spans.begin(), spans.end(), [](const FrameSpan& a, const FrameSpan& b) { return a.first < b.first; });
+  std::vector<FrameSpan> merged;
+  for (FrameSpan span : spans) {
+    span.first = std::max(span.first, 0);
+    span.end = std::min(span.end, frames);
+    if (span.first >= span.end) continue;
+    if (!merged.empty() && span.first <= merged.back().end) {
+      merged.back().end = std::max(merged.back().end, span.end);
+    } else {
+      merged.push_back(span);
+    }
+  }
+  return merged;
+}
+
 std::vector<FrameSpan> SplitSpans(const std::vector<FrameSpan>& spans, std::int32_t limit) {
   std::vector<FrameSpan> pieces;
   for (const FrameSpan& span : spans) {

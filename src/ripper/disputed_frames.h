@@ -13,6 +13,9 @@ namespace pelorin::ripper {
 // was cut short) is disputed too: nothing confirms it.
 std::vector<FrameSpan> DisputedFrames(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second);
 
+// The union of the spans, in order and apart, cut to [0, frames).
+std::vector<FrameSpan> MergeSpans(std::vector<FrameSpan> spans, std::int32_t frames);
+
 // The spans cut into pieces of at most `limit` frames, in order.
 std::vector<FrameSpan> SplitSpans(const std::vector<FrameSpan>& spans, std::int32_t limit);
 

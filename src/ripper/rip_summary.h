@@ -25,6 +25,10 @@ struct SecureResult {
   std::optional<std::uint32_t> testCrc32;
   std::vector<FrameSpan> reread;         // frames that test and copy disagreed on, read again
   std::vector<FrameSpan> unresolved;     // of those, frames no re-read settled
+  int rereads = 0;                       // read commands it took
+  // Test and copy were compared, and every frame they disagreed on, or either reported as
+  // uncorrected jitter or unreadable, was settled by re-reads.
+  bool settled = false;
 };
 
 // A peak of 32768 is full scale.
@@ -45,7 +49,10 @@ struct FileResult {
   bool preEmphasis = false;              // the track's control bits ask for de-emphasis
   std::string writtenAs;                 // the file's path as it stands: its final name only when complete
 
-  bool Complete() const { return progress && progress->Complete() && frames == planned.Frames(); }
+  // Every frame written, and the copy proved them, or the secure passes settled what it could not.
+  bool Complete() const {
+    return progress && frames == planned.Frames() && (progress->Complete() || secure.settled);
+  }
 };
 
 // How the rip was set up, as its log records it.

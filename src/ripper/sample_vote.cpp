@@ -5,7 +5,25 @@
 namespace pelorin::ripper {
 namespace {
 
-constexpr int kLeadToSettle = 2;
+constexpr int kUnflaggedLeadToSettle = 2;
+constexpr int kLeadToSettle = 3;
+
+// The margin of the most-read value over the next, by `count`.
+template <class Count>
+int Lead(const auto& list, Count count) {
+  int first = 0;
+  int second = 0;
+  for (const auto& c : list) {
+    const int n = count(c);
+    if (n > first) {
+      second = first;
+      first = n;
+    } else if (n > second) {
+      second = n;
+    }
+  }
+  return first - second;
+}
 
 std::uint32_t SampleAt(std::span<const std::uint8_t> audio, std::size_t sample) {
   const std::uint8_t* p = audio.data() + sample * 4;
@@ -21,30 +39,20 @@ void SampleVote::Add(std::span<const std::uint8_t> audio, std::span<const std::u
   ++reads_;
   const std::size_t samples = std::min(candidates_.size(), audio.size() / 4);
   for (std::size_t i = 0; i < samples; ++i) {
-    if (i < suspect.size() && suspect[i] != 0) continue;
+    const bool flagged = i < suspect.size() && suspect[i] != 0;
     const std::uint32_t value = SampleAt(audio, i);
     auto& list = candidates_[i];
-    const auto found = std::find_if(list.begin(), list.end(), [value](const Candidate& c) { return c.value == value; });
-    if (found != list.end()) {
-      ++found->count;
-    } else {
-      list.push_back({value, 1});
-    }
+    auto found = std::find_if(list.begin(), list.end(), [value](const Candidate& c) { return c.value == value; });
+    if (found == list.end()) found = list.insert(list.end(), Candidate{value, 0, 0});
+    ++found->count;
+    if (!flagged) ++found->unflagged;
   }
 }
 
 bool SampleVote::Settled(std::size_t sample) const {
-  int first = 0;
-  int second = 0;
-  for (const Candidate& c : candidates_[sample]) {
-    if (c.count > first) {
-      second = first;
-      first = c.count;
-    } else if (c.count > second) {
-      second = c.count;
-    }
-  }
-  return first - second >= kLeadToSettle;
+  const auto& list = candidates_[sample];
+  return Lead(list, [](const Candidate& c) { return int{c.unflagged}; }) >= kUnflaggedLeadToSettle ||
+         Lead(list, [](const Candidate& c) { return int{c.count}; }) >= kLeadToSettle;
 }
 
 std::size_t SampleVote::Unsettled() const {

@@ -1,6 +1,9 @@
 #include "ripper/secure_rip.h"
 
+#include <map>
 #include <utility>
+
+#include "engine/extraction_types.h"
 
 #include "ripper/accurate_rip_verdict.h"
 #include "ripper/discarding_writer.h"
@@ -46,29 +49,70 @@ std::string WrittenPath(const FileResult& file) {
   return file.writtenAs.empty() ? file.planned.path.string() : file.writtenAs;
 }
 
-// Tells whoever watches the rip that a pass other than the copy reads the disc now.
-class TestPassObserver final : public RipObserver {
+// Passes a pass's events on, and keeps the blocks it reported as not proven: those whose jitter
+// it could not correct and those it could not read. Their frames are in the file all the same,
+// so a second pass that reads them the same way would agree with them without proving them.
+class SuspectBlocks final : public RipObserver {
  public:
-  explicit TestPassObserver(RipObserver& inner) : inner_(inner) {}
-  void RunStarted() override { inner_.PassStarted(RipPass::Test); }
-  void FileStarted(const FileProgress& file) override { inner_.FileStarted(file); }
+  SuspectBlocks(RipObserver& inner, std::int32_t blockFrames, bool testPass)
+      : inner_(inner), blockFrames_(blockFrames), testPass_(testPass) {}
+
+  void RunStarted() override {
+    if (testPass_) {
+      inner_.PassStarted(RipPass::Test);
+    } else {
+      inner_.RunStarted();
+    }
+  }
+  void FileStarted(const FileProgress& file) override {
+    current_ = &spans_[file.queueId];
+    start_ = file.start;
+    inner_.FileStarted(file);
+  }
   void Status(std::int32_t status, std::int32_t frame, const FileProgress* file) override {
+    if ((status == JitterError || status == RetryFailed) && file != nullptr && current_ != nullptr) {
+      current_->push_back({frame - start_, frame - start_ + blockFrames_});
+    }
     inner_.Status(status, frame, file);
   }
-  void FileEnded() override { inner_.FileEnded(); }
-  void RunEnded() override {}
+  void FileEnded() override {
+    current_ = nullptr;
+    inner_.FileEnded();
+  }
+  void RunEnded() override {
+    if (!testPass_) inner_.RunEnded();
+  }
   bool StopRequested() override { return inner_.StopRequested(); }
+
+  // Frame indices of the file queued as `queueId`.
+  std::vector<FrameSpan> Of(std::int32_t queueId) const {
+    const auto found = spans_.find(queueId);
+    return found == spans_.end() ? std::vector<FrameSpan>{} : found->second;
+  }
 
  private:
   RipObserver& inner_;
+  std::int32_t blockFrames_;
+  bool testPass_;
+  std::map<std::int32_t, std::vector<FrameSpan>> spans_;
+  std::vector<FrameSpan>* current_ = nullptr;
+  std::int32_t start_ = 0;
 };
+
+// Every frame of the file was written and nothing stopped it: what it holds can be compared.
+bool Whole(const FileResult& file) {
+  return file.progress && file.progress->ended && !file.progress->failure &&
+         file.progress->reached >= file.progress->end && file.frames == file.planned.Frames();
+}
 
 }  // namespace
 
 Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options) {
-  auto copied = RunPlan(host, plan, copy, observer);
+  const std::int32_t blockFrames = host.Control().GetBlocks();
+  SuspectBlocks copyBlocks(observer, blockFrames, false);
+  auto copied = RunPlan(host, plan, copy, copyBlocks);
   if (!copied.Ok()) return copied;
   RipSummary& summary = *copied;
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
@@ -86,7 +130,7 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
   std::vector<std::size_t> tested;
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
     const FileResult& file = summary.files[i];
-    if (!file.Complete() || file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) continue;
+    if (!Whole(file) || file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) continue;
     testPlan.files.push_back(plan.files[i]);
     tested.push_back(i);
   }
@@ -97,8 +141,8 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
   StreamReader reader(*drive, options.offset, disc.leadOut, options.overreads);
   reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end);
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
-  TestPassObserver testObserver(observer);
-  const auto testRun = RunPlan(host, testPlan, testOutput, testObserver);
+  SuspectBlocks testBlocks(observer, blockFrames, true);
+  const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
   bool rereading = false;
 
   for (std::size_t j = 0; j < tested.size(); ++j) {
@@ -107,14 +151,24 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
     const TrackChecksums& test = testOutput->Checksums(j);
     file.secure.tested = true;
     file.secure.testCrc32 = test.Crc();
-    const auto disputed = DisputedFrames(copy->Checksums(tested[j]).FrameCrcs(), test.FrameCrcs());
-    if (disputed.empty()) continue;
+    std::vector<FrameSpan> disputed = DisputedFrames(copy->Checksums(tested[j]).FrameCrcs(), test.FrameCrcs());
+    for (const auto& blocks : {copyBlocks.Of(static_cast<std::int32_t>(tested[j] + 1)),
+                               testBlocks.Of(static_cast<std::int32_t>(j + 1))}) {
+      disputed.insert(disputed.end(), blocks.begin(), blocks.end());
+    }
+    disputed = MergeSpans(std::move(disputed), static_cast<std::int32_t>(file.planned.Frames()));
+    if (disputed.empty()) {
+      file.secure.settled = true;
+      continue;
+    }
     if (!std::exchange(rereading, true)) observer.PassStarted(RipPass::Reread);
     const std::string path = WrittenPath(file);
     const RereadOutcome settled =
         SettleDisputes(reader, file.planned, path, disputed, options.limits, [&observer] { return observer.StopRequested(); });
     file.secure.reread = settled.reread;
     file.secure.unresolved = settled.unresolved;
+    file.secure.rereads = settled.reads;
+    file.secure.settled = settled.unresolved.empty() && !observer.StopRequested();
     if (settled.mended) {
       TakeChecksums(file, ChecksumsOfPcmFile(path, file.planned));
       Judge(file, disc, lookup);

@@ -1,0 +1,232 @@
+// Secure rips on a virtual drive: damage that reads differently every time is settled to the
+// disc's own bytes by re-reads around it alone, damage that reads the same every time is never
+// called accurate, and a clean disc that the database confirms costs one pass of drive time.
+#include "ripper/secure_rip.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "control/control_rig.h"
+#include "emulator/clock.h"
+#include "ripper/track_checksums.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::ripper {
+namespace {
+
+using Kind = AccurateRipVerdict::Kind;
+constexpr std::size_t kFrameBytes = 2352;
+constexpr std::uint8_t kReadCd = 0xBE;
+
+class QuietObserver final : public RipObserver {
+ public:
+  void RunStarted() override {}
+  void PassStarted(RipPass pass) override { passes.push_back(pass); }
+  void FileStarted(const FileProgress&) override {}
+  void Status(std::int32_t, std::int32_t, const FileProgress*) override {}
+  void FileEnded() override {}
+  void RunEnded() override {}
+  bool StopRequested() override { return false; }
+  std::vector<RipPass> passes;
+};
+
+std::vector<std::uint8_t> DiscAudio(const emulator::DiscImage& disc, const PlannedFile& file) {
+  std::vector<std::uint8_t> bytes(file.Frames() * kFrameBytes);
+  EXPECT_TRUE(disc.ReadStream(std::int64_t{file.start} * static_cast<std::int64_t>(kFrameBytes), bytes.data(),
+                              bytes.size()));
+  return bytes;
+}
+
+std::vector<std::uint8_t> FileAudio(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return bytes.size() < 44 ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end());
+}
+
+// The database's answer for a disc whose every track was ripped as the image holds it.
+AccurateRipLookup Confirming(const emulator::DiscImage& disc, const RipPlan& plan) {
+  AccurateRipLookup lookup{.state = AccurateRipLookup::State::Found, .response = {}, .reason = {}};
+  AccurateRipPressing pressing;
+  for (const PlannedFile& file : plan.files) {
+    TrackChecksums sums(file);
+    sums.Add(DiscAudio(disc, file));
+    pressing.tracks.push_back({.confidence = 7, .crc = sums.Accurate()->V2(), .crc450 = 0});
+  }
+  lookup.response.pressings.push_back(pressing);
+  return lookup;
+}
+
+AccurateRipLookup NotInDatabase() {
+  return {.state = AccurateRipLookup::State::NotInDatabase, .response = {}, .reason = {}};
+}
+
+emulator::DriveProfile WithC2(emulator::C2Quality quality, std::uint16_t cacheFrames) {
+  emulator::DriveProfile profile;
+  profile.capabilities[3] |= 0x10;  // byte 5 bit 4: C2 pointers
+  profile.c2Quality = quality;
+  profile.cacheFrames = cacheFrames;
+  return profile;
+}
+
+struct Rip {
+  Rip(std::shared_ptr<const emulator::DiscImage> image, emulator::DriveProfile profile, emulator::FaultPlan faults,
+      std::shared_ptr<emulator::Clock> clock = nullptr)
+      : disc(std::move(image)),
+        drive(std::make_shared<emulator::VirtualDrive>(disc, std::move(profile), std::move(faults), std::move(clock))),
+        rig({{'D', drive}}) {
+    CPelorinCtrl& control = rig.Control();
+    control.OpenDrive(0);
+    control.SetJitterMode(Always);
+    control.SetJitterOverLap(1);
+    layout = *ReadDiscLayout(control);
+    RipRequest request;
+    request.outDir = dir.Path();
+    plan = *PlanRip(layout, request);
+  }
+
+  RipSummary Run(const AccurateRipLookup& lookup, bool secure = true) {
+    std::string error;
+    auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
+    auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup, {.secure = secure, .offset = 0, .overreads = false, .limits = {}});
+    EXPECT_TRUE(summary.Ok()) << summary.Error();
+    return *summary;
+  }
+
+  std::shared_ptr<const emulator::DiscImage> disc;
+  std::shared_ptr<emulator::VirtualDrive> drive;
+  testing::TempDir dir;
+  testing::ControlRig rig;
+  DiscLayout layout;
+  RipPlan plan;
+  QuietObserver observer;
+};
+
+// Frames of the disc that a READ CD asked for.
+struct ReadFrames {
+  std::int32_t first;
+  std::int32_t end;
+  bool c2;
+};
+std::vector<ReadFrames> C2Reads(const emulator::CommandLog& log) {
+  std::vector<ReadFrames> reads;
+  for (const auto& entry : log.Entries()) {
+    if (entry.Opcode() != kReadCd || (entry.cdb[9] & 0x06) == 0) continue;
+    const std::int32_t lba = entry.cdb[2] << 24 | entry.cdb[3] << 16 | entry.cdb[4] << 8 | entry.cdb[5];
+    const std::int32_t count = entry.cdb[6] << 16 | entry.cdb[7] << 8 | entry.cdb[8];
+    reads.push_back({lba, lba + count, true});
+  }
+  return reads;
+}
+
+TEST(RipperSecureRipTest, UnstableSectorsComeOutAsTheDiscHoldsThemWithRereadsOnlyAroundThem) {
+  struct Case {
+    const char* name;
+    emulator::C2Quality c2;
+    std::uint16_t cacheFrames;
+  } const cases[] = {
+      {"accurate C2, no cache", emulator::C2Quality::Accurate, 0},
+      {"no C2 flags, a cache", emulator::C2Quality::None, 1024},
+      {"wrong C2 flags, a cache", emulator::C2Quality::Wrong, 1024},
+  };
+  constexpr std::int32_t kDamageFirst = 2600;  // in track 2
+  constexpr std::int32_t kDamageEnd = 2640;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator::FaultPlan faults;
+    faults.unstable.push_back({.firstFrame = kDamageFirst, .endFrame = kDamageEnd, .seed = 3, .samplesPerFrame = 16});
+    Rip rip(testing::ThreeTrackDisc(), WithC2(c.c2, c.cacheFrames), faults);
+    const RipSummary summary = rip.Run(NotInDatabase());
+    ASSERT_EQ(summary.files.size(), 3u);
+    for (const FileResult& file : summary.files) {
+      SCOPED_TRACE(file.planned.name);
+      EXPECT_TRUE(file.Complete());
+      EXPECT_TRUE(file.secure.tested);
+      EXPECT_TRUE(file.secure.unresolved.empty());
+      EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+      EXPECT_EQ(file.accurateRip.kind, Kind::NotInDatabase);
+    }
+    // Only track 2 was read again, and only around the damage.
+    EXPECT_TRUE(summary.files[0].secure.reread.empty());
+    EXPECT_TRUE(summary.files[2].secure.reread.empty());
+    ASSERT_FALSE(summary.files[1].secure.reread.empty());
+    // The damage, and at most the blocks of the copy that it made fail their overlap check.
+    constexpr std::int32_t kBlock = 27;
+    EXPECT_LE(summary.files[1].secure.reread.front().first, kDamageFirst);
+    EXPECT_GE(summary.files[1].secure.reread.front().first, kDamageFirst - kBlock);
+    EXPECT_GE(summary.files[1].secure.reread.back().end, kDamageEnd);
+    EXPECT_LE(summary.files[1].secure.reread.back().end, kDamageEnd + kBlock);
+    const auto reads = C2Reads(rip.drive->Log());
+    EXPECT_FALSE(reads.empty());
+    for (const ReadFrames& read : reads) {
+      EXPECT_GE(read.first, kDamageFirst - kBlock - 1);
+      EXPECT_LE(read.end, kDamageEnd + kBlock + 1);
+    }
+    std::printf("%s: %d re-reads of %d frames\n", c.name, summary.files[1].secure.rereads,
+                summary.files[1].secure.reread.back().end - summary.files[1].secure.reread.front().first);
+    EXPECT_EQ(rip.observer.passes, (std::vector<RipPass>{RipPass::Test, RipPass::Reread}));
+  }
+}
+
+TEST(RipperSecureRipTest, StableCorruptionIsNeverCalledAccurate) {
+  emulator::FaultPlan faults;
+  faults.corrupt.push_back({.firstFrame = 3000, .endFrame = 3003, .seed = 5, .samplesPerFrame = 4});
+  Rip rip(testing::ThreeTrackDisc(), {}, faults);
+  const RipSummary summary = rip.Run(Confirming(*rip.disc, rip.plan));
+  ASSERT_EQ(summary.files.size(), 3u);
+  EXPECT_EQ(summary.files[0].accurateRip.kind, Kind::Accurate);
+  EXPECT_EQ(summary.files[2].accurateRip.kind, Kind::Accurate);
+  const FileResult& damaged = summary.files[1];
+  EXPECT_EQ(damaged.accurateRip.kind, Kind::NotAccurate);
+  // Read the same wrong way twice: test and copy agree, and nothing could mend it.
+  EXPECT_TRUE(damaged.secure.tested);
+  EXPECT_EQ(damaged.secure.testCrc32, damaged.crc32);
+  EXPECT_TRUE(damaged.secure.reread.empty());
+  // Confirmed tracks were read once.
+  EXPECT_FALSE(summary.files[0].secure.tested);
+  EXPECT_FALSE(summary.files[2].secure.tested);
+}
+
+// Ten tracks of 40 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
+// database confirms reads it once, and costs no more drive time than a plain pass does.
+TEST(RipperSecureRipTest, AConfirmedCleanDiscCostsOnePassOfDriveTime) {
+  emulator::SyntheticLayout layout;
+  for (int t = 0; t < 10; ++t) layout.tracks.push_back({.frames = 3000});
+  layout.seed = 11;
+  const auto image = emulator::DiscImage::Synthetic(layout);
+  emulator::DriveProfile profile;
+  profile.simulatedReadSpeed = 48;
+  profile.spindle = emulator::Spindle::ConstantAngular;
+  profile.seekSettleMs = 1;
+  profile.fullStrokeSeekMs = 150;
+  profile.commandOverheadUs = 300;
+  profile.cacheFrames = 1024;
+
+  const auto driveTime = [&](bool secure, bool plain) {
+    auto clock = std::make_shared<emulator::ManualClock>();
+    Rip rip(image, profile, {}, clock);
+    if (plain) {
+      rip.rig.Control().SetJitterMode(None);
+      rip.rig.Control().SetJitterOverLap(0);
+    }
+    const auto start = clock->Now();
+    const RipSummary summary = rip.Run(Confirming(*image, rip.plan), secure);
+    for (const FileResult& file : summary.files) {
+      EXPECT_EQ(file.accurateRip.kind, Kind::Accurate);
+      EXPECT_FALSE(file.secure.tested);
+    }
+    return std::chrono::duration<double>(clock->Now() - start).count();
+  };
+  const double plainPass = driveTime(false, true);
+  const double secureRip = driveTime(true, false);
+  EXPECT_LE(secureRip, 1.05 * plainPass) << "plain " << plainPass << " s, secure " << secureRip << " s";
+  std::printf("drive time: plain pass %.2f s, secure rip %.2f s\n", plainPass, secureRip);
+}
+
+}  // namespace
+}  // namespace pelorin::ripper
