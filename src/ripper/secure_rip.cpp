@@ -161,6 +161,13 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
       file.secure.settled = true;
       continue;
     }
+    if (!options.mendable) {
+      // An encoder took the audio as it streamed: nothing to mend, so the doubt stays on record.
+      for (const FrameSpan& span : disputed) {
+        file.secure.unresolved.push_back({file.planned.start + span.first, file.planned.start + span.end});
+      }
+      continue;
+    }
     if (!std::exchange(rereading, true)) observer.PassStarted(RipPass::Reread);
     const std::string path = WrittenPath(file);
     const RereadOutcome settled =

@@ -22,6 +22,7 @@ struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
   int offset = 0;          // the correction the rip reads with, in samples
   bool overreads = false;  // the drive may be sent past the disc's edges
+  bool mendable = true;    // the files are WAV, which re-reads can mend in place
   RereadLimits limits;
 };
 

@@ -93,7 +93,7 @@ struct Rip {
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true) {
     std::string error;
     auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-    auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup, {.secure = secure, .offset = 0, .overreads = false, .limits = {}});
+    auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup, {.secure = secure, .offset = 0, .overreads = false, .mendable = true, .limits = {}});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
