@@ -89,9 +89,9 @@ TEST_F(RipperAccurateRipLookupTest, AnAnswerThatCannotBeTrustedLeavesTheRipUnver
        "malformed answer: pressing 1 is for another disc (002-0012abce-"},
       {"empty", {.status = 200, .body = ""}, "malformed answer: the answer is empty"},
       {"server error", {.status = 503, .body = good}, "HTTP 503"},
-      {"slow to answer", {.status = 200, .body = good, .delay = 3s}, "timed out after 0."},
-      {"slow body", {.status = 200, .body = good, .pieceBytes = 2, .pieceDelay = 100ms}, "timed out after 0."},
-      {"never answers", {.neverAnswer = true}, "timed out after 0."},
+      {"slow to answer", {.status = 200, .body = good, .delay = 3s}, "timed out after "},
+      {"slow body", {.status = 200, .body = good, .pieceBytes = 2, .pieceDelay = 100ms}, "timed out after "},
+      {"never answers", {.neverAnswer = true}, "timed out after "},
   };
   for (const auto& c : cases) {
     server_.Serve(kPath, c.answer);

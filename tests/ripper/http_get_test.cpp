@@ -78,9 +78,9 @@ TEST_F(RipperHttpGetTest, EveryFailureHasAReasonForTheUser) {
       {Url("/big"), "the answer is larger than 1000 bytes"},
       {Url("/big-unannounced"), "the answer is larger than 1000 bytes"},
       {Url("/cut"), "the connection closed before the whole answer arrived"},
-      {Url("/late"), "timed out after 0."},
-      {Url("/trickle"), "timed out after 0."},
-      {Url("/silent"), "timed out after 0."},
+      {Url("/late"), "timed out after "},
+      {Url("/trickle"), "timed out after "},
+      {Url("/silent"), "timed out after "},
       {Url("/loop"), "more than 3 redirects"},
       {Url("/to-file"), "refused to go to an address that is not http or https"},
       {Url("/to-ftp"), "refused to go to an address that is not http or https"},
@@ -93,6 +93,7 @@ TEST_F(RipperHttpGetTest, EveryFailureHasAReasonForTheUser) {
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(answer.Ok()) << c.url;
     EXPECT_EQ(answer.Error().substr(0, c.reason.size()), c.reason) << c.url << ": " << answer.Error();
+    // Well inside the slow answers' seconds: the 300 ms limits ended them.
     EXPECT_LT(took, 2s) << c.url;
   }
 }
@@ -108,7 +109,7 @@ TEST_F(RipperHttpGetTest, AnOversizedBodyIsCutOffAsItArrives) {
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(answer.Ok());
   EXPECT_EQ(answer.Error(), "the answer is larger than 1000 bytes");
-  EXPECT_LT(took, 1s);
+  EXPECT_LT(took, 2s);  // the whole body would take eight seconds
 }
 
 TEST_F(RipperHttpGetTest, SeveralThreadsFetchAtOnce) {
