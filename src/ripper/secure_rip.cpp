@@ -16,13 +16,14 @@
 namespace pelorin::ripper {
 namespace {
 
-// The track's place among the disc's audio tracks, as the database counts them; -1 for none.
+// The track's entry in the database's answer: its place among the disc's audio tracks, except on
+// a disc that starts with its data track, whose answer keeps an empty entry for that track.
 int AudioIndex(const DiscLayout& disc, int number) {
+  const bool dataFirst = !disc.tracks.empty() && !disc.tracks.front().audio;
   int index = 0;
   for (const TrackEntry& track : disc.tracks) {
-    if (!track.audio) continue;
-    if (track.number == number) return index;
-    ++index;
+    if (track.number == number) return track.audio ? index : -1;
+    if (track.audio || dataFirst) ++index;
   }
   return -1;
 }

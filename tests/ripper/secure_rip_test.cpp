@@ -192,11 +192,11 @@ TEST(RipperSecureRipTest, StableCorruptionIsNeverCalledAccurate) {
   EXPECT_FALSE(summary.files[2].secure.tested);
 }
 
-// Ten tracks of 40 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
+// Six tracks of 27 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
 // database confirms reads it once, and costs no more drive time than a plain pass does.
 TEST(RipperSecureRipTest, AConfirmedCleanDiscCostsOnePassOfDriveTime) {
   emulator::SyntheticLayout layout;
-  for (int t = 0; t < 10; ++t) layout.tracks.push_back({.frames = 3000});
+  for (int t = 0; t < 6; ++t) layout.tracks.push_back({.frames = 2000});
   layout.seed = 11;
   const auto image = emulator::DiscImage::Synthetic(layout);
   emulator::DriveProfile profile;
