@@ -14,11 +14,11 @@ using ripper::Parsed;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 14> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
     {"help", Command::Help},     {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
-    {"status", Command::Status}, {"speed", Command::Speed},
+    {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
@@ -190,13 +190,18 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     if (std::string why = Apply(line, given); !why.empty()) return Result::Fail(why);
   }
 
-  const bool needsOperand = line.command == Command::Play || line.command == Command::Speed;
+  const bool needsOperand =
+      line.command == Command::Play || line.command == Command::Speed || line.command == Command::VerifyLog;
   if (operands.size() > (needsOperand ? 1u : 0u)) {
     return Result::Fail("unexpected argument '" + std::string(operands.back()) + "'");
   }
   if (needsOperand) {
+    if (operands.empty() && line.command == Command::VerifyLog) return Result::Fail("verify-log needs a log file");
     if (operands.empty()) return Result::Fail(line.command == Command::Play ? "play needs a track number" : "speed needs a multiple of 1x");
-    if (line.command == Command::Play) {
+    if (line.command == Command::VerifyLog) {
+      if (operands[0].empty()) return Result::Fail("verify-log needs a log file");
+      line.verifyLog = std::string(operands[0]);
+    } else if (line.command == Command::Play) {
       auto track = Small("play", operands[0], 1, 99);
       if (!track.Ok()) return Result::Fail(track.Error());
       line.track = *track;
@@ -223,6 +228,7 @@ Commands:
   pause | resume | stop
   status               what the drive is doing
   speed N              set the read speed to N times 1x
+  verify-log FILE      whether a rip log's checksum line proves the log unchanged
   help                 this text
 
 Choosing the drive (default: the first drive):
@@ -237,7 +243,7 @@ Options:
 Options of rip:
   --tracks LIST        tracks like 1,3-5 (default: every audio track)
   --range START:END    frames START up to, not including, END
-  --out DIR            the folder for the files and rip.cue (default: the current folder)
+  --out DIR            the folder for the files, rip.cue and rip.log (default: the current folder)
   --name PATTERN       file names, %02d being the track number (default: track%02d)
   --format FORMAT      wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)
   --jitter-mode MODE   none, onerror or always (default: always)

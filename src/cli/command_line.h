@@ -14,7 +14,7 @@
 
 namespace pelorin::cli {
 
-enum class Command { Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed };
+enum class Command { Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog };
 
 struct DriveChoice {
   std::optional<char> letter;        // --drive
@@ -41,6 +41,7 @@ struct CommandLine {
   std::optional<std::string> logFile;
   std::int16_t track = 0;            // play TRACK
   std::int16_t speed = 0;            // speed N
+  std::string verifyLog;             // verify-log FILE
   ripper::RipRequest rip;
   RipTuning tuning;
 };

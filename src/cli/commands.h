@@ -14,5 +14,7 @@ ExitStatus RunStatus(const CommandLine& line);
 // eject, close, lock, unlock, play, pause, resume, stop, speed.
 ExitStatus RunMechanism(const CommandLine& line);
 ExitStatus RunRip(const CommandLine& line);
+// verify-log FILE: needs no drive.
+ExitStatus RunVerifyLog(const CommandLine& line);
 
 }  // namespace pelorin::cli

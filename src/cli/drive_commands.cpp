@@ -31,6 +31,7 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::Toc: return RunToc(line);
     case Command::Status: return RunStatus(line);
     case Command::Rip: return RunRip(line);
+    case Command::VerifyLog: return RunVerifyLog(line);
     default: return RunMechanism(line);
   }
 }

@@ -2,16 +2,10 @@
 
 #include <array>
 
-#include "engine/extraction_types.h"
+#include "ripper/extract_status_name.h"
 
 namespace pelorin::cli {
 namespace {
-
-constexpr std::array<std::string_view, 16> kExtractStatusNames{
-    "JitterDetected", "JitterCorrected", "JitterError",     "SpeedAdjusted",   "ReadFailed",      "RetryRead",
-    "RetryFailed",    "ReadingData",     "FileAborted",     "BufferInitError", "FileCreateError", "FileWriteError",
-    "FileCloseError", "InitDriveError",  "Cancelled",       "RetryLimitExceeded"};
-static_assert(kExtractStatusNames.size() == kRetryLimitExceeded + 1);
 
 constexpr std::array<CapabilityName, 36> kCapabilities{{
     {ReadsCDR, "ReadsCDR"},
@@ -54,10 +48,7 @@ constexpr std::array<CapabilityName, 36> kCapabilities{{
 
 }  // namespace
 
-std::string_view ExtractStatusName(std::int32_t status) {
-  if (status < 0 || status >= static_cast<std::int32_t>(kExtractStatusNames.size())) return "Unknown";
-  return kExtractStatusNames[static_cast<std::size_t>(status)];
-}
+std::string_view ExtractStatusName(std::int32_t status) { return ripper::ExtractStatusName(status); }
 
 std::string_view DriveStatusName(eCDStatus status) {
   switch (status) {

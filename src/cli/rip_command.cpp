@@ -1,6 +1,7 @@
 // pelorin rip: the command line's request planned, checked and run by the ripper, with its
 // progress and its summary shown.
 #include <algorithm>
+#include <ctime>
 
 #include "cli/commands.h"
 #include "cli/drive_session.h"
@@ -8,11 +9,15 @@
 #include "cli/output.h"
 #include "cli/rip_display.h"
 #include "cli/rip_report.h"
+#include "ripper/atomic_file.h"
 #include "ripper/cue_writer.h"
-#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/file_commit.h"
+#include "ripper/log_checksum.h"
 #include "ripper/rip_folder.h"
+#include "ripper/rip_log.h"
 #include "ripper/rip_output.h"
 #include "ripper/rip_run.h"
+#include "ripper/rip_setup.h"
 
 namespace pelorin::cli {
 namespace {
@@ -36,6 +41,30 @@ std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   return {};
 }
 
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+  return text;
+}
+
+// The rip's record beside its files, once the files stand where they will stay: the cue sheet of
+// the files in place and the sealed log, each whole or not at all. Empty, or why not.
+std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& disc, ripper::AudioFormat format,
+                         const std::string& program, ripper::RipSummary& summary) {
+  std::string problems;
+  const auto cue = ripper::WriteFileAtomically(plan.cueSheet, ripper::CueSheetText(summary, format));
+  summary.cueSheet = cue.Ok() ? cue->string() : std::string();
+  if (!cue.Ok()) problems = cue.Error();
+  // The log names the sheet only once the sheet is there.
+  const std::filesystem::path logPath = plan.cueSheet.parent_path() / ripper::kRipLogName;
+  const std::string text = ripper::RipLogText(summary, disc, {.program = program, .date = UtcNow()});
+  const auto log = ripper::WriteFileAtomically(logPath, ripper::SealLog(text));
+  summary.log = log.Ok() ? log->string() : std::string();
+  if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();
+  return problems;
+}
+
 }  // namespace
 
 ExitStatus RunRip(const CommandLine& line) {
@@ -53,26 +82,26 @@ ExitStatus RunRip(const CommandLine& line) {
   if (output == nullptr) return Fail(ExitStatus::Failed, error);
   if (std::string why = ApplyTuning(control, line.tuning); !why.empty()) return Fail(ExitStatus::Failed, why);
 
-  ripper::CueDiscInfo info{.cddbId = control.GetMediaCDDBID(), .musicBrainzId = {}};
-  if (const auto toc = ripper::MusicBrainzTocOf(*disc)) info.musicBrainzId = ripper::MusicBrainzDiscId(*toc);
-  if (!ripper::PrepareFolder(*plan, ripper::WriteCueSheet(*plan, line.rip.format, info), error)) {
-    return Fail(ExitStatus::Usage, error);
-  }
+  if (!ripper::PrepareFolder(*plan, error)) return Fail(ExitStatus::Usage, error);
 
   const bool jsonOut = line.events || line.json;
   std::optional<ProgressBar> progress;
   if (!jsonOut) progress.emplace(StandardOutputIsTerminal());
   WatchForInterrupt();
   RipDisplay display(*plan, line.events, std::move(progress));
-  const auto summary = ripper::RunPlan(*session.host, *plan, output, display);
-  if (!summary.Ok()) return Fail(ExitStatus::Failed, summary.Error());
+  const auto ran = ripper::RunPlan(*session.host, *plan, output, display);
+  if (!ran.Ok()) return Fail(ExitStatus::Failed, ran.Error());
+  ripper::RipSummary summary = *ran;
+  ripper::DescribeSetup(control, *disc, line.tuning.speed.value_or(0), summary.setup);
+  const std::string unwritten = WriteRecords(*plan, *disc, line.rip.format, "pelorin " + control.GetVersion(), summary);
 
-  WriteOut(jsonOut ? SummaryJson(*summary) + "\n" : SummaryText(*summary));
-  if (summary->AllComplete()) return ExitStatus::Success;
+  WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
+  if (!unwritten.empty()) return Fail(ExitStatus::Failed, unwritten);
+  if (ripper::AllDelivered(summary)) return ExitStatus::Success;
   std::size_t incomplete = 0;
-  for (const auto& file : summary->files) incomplete += file.Complete() ? 0 : 1;
+  for (const auto& file : summary.files) incomplete += ripper::Delivered(file) ? 0 : 1;
   std::string message = std::string(Interrupted() ? "interrupted: " : "") + std::to_string(incomplete) + " of " +
-                        std::to_string(summary->files.size()) + " files failed or are incomplete";
+                        std::to_string(summary.files.size()) + " files failed or are incomplete";
   if (!output->LastError().empty()) message += " (" + output->LastError() + ")";
   return Fail(ExitStatus::Incomplete, message);
 }

@@ -4,10 +4,15 @@
 
 #include "cli/enum_names.h"
 #include "cli/json_writer.h"
+#include "ripper/accurate_rip_verdict.h"
+#include "ripper/file_commit.h"
+#include "ripper/file_problem.h"
 
 namespace pelorin::cli {
 
+using ripper::AccurateRipVerdict;
 using ripper::FileProgress;
+using ripper::FilePlace;
 using ripper::FileResult;
 using ripper::RipSummary;
 
@@ -21,76 +26,196 @@ std::string Hex(std::uint32_t value) {
 
 std::string HexOrDash(const std::optional<std::uint32_t>& value) { return value ? Hex(*value) : "-"; }
 
-// What kept a file from being complete, in a few words.
-std::string Why(const FileResult& file) {
-  if (!file.progress) return "not reached";
-  const FileProgress& p = *file.progress;
-  if (p.failure) return std::string(ExtractStatusName(*p.failure));
-  if (p.failedBlocks != 0) return std::to_string(p.failedBlocks) + " unreadable block(s)";
-  if (p.jitterErrors != 0) return std::to_string(p.jitterErrors) + " uncorrected jitter";
-  return "short";
+// The database's word on a file, short enough for a column.
+std::string VerdictColumn(const FileResult& file) {
+  if (!file.accurateRipV1) return "-";
+  const AccurateRipVerdict& verdict = file.accurateRip;
+  switch (verdict.kind) {
+    case AccurateRipVerdict::Kind::Accurate:
+      return "accurate v" + std::to_string(verdict.version) + " (" + std::to_string(verdict.confidence) + "/" +
+             std::to_string(verdict.totalConfidence) + ")";
+    case AccurateRipVerdict::Kind::NotAccurate: return "not accurate";
+    case AccurateRipVerdict::Kind::NotInDatabase: return "not in database";
+    case AccurateRipVerdict::Kind::NotVerified: break;
+  }
+  return "not verified";
+}
+
+std::string_view VerdictKey(AccurateRipVerdict::Kind kind) {
+  switch (kind) {
+    case AccurateRipVerdict::Kind::Accurate: return "accurate";
+    case AccurateRipVerdict::Kind::NotAccurate: return "not_accurate";
+    case AccurateRipVerdict::Kind::NotInDatabase: return "not_in_database";
+    case AccurateRipVerdict::Kind::NotVerified: break;
+  }
+  return "not_verified";
+}
+
+std::string_view PlaceKey(FilePlace::Kind kind) {
+  switch (kind) {
+    case FilePlace::Kind::Final: return "final";
+    case FilePlace::Kind::Marked: return "marked";
+    case FilePlace::Kind::NotWritten: break;
+  }
+  return "not_written";
+}
+
+void StringOrNull(JsonWriter& json, const std::string& value) { value.empty() ? json.Null() : json.String(value); }
+
+void Frames(JsonWriter& json, std::string_view key, const std::vector<std::int32_t>& frames) {
+  json.Key(key).BeginArray();
+  for (const std::int32_t frame : frames) json.Number(frame);
+  json.EndArray();
+}
+
+void Spans(JsonWriter& json, std::string_view key, const std::vector<ripper::FrameSpan>& spans) {
+  json.Key(key).BeginArray();
+  for (const auto& span : spans) json.BeginObject().Key("first").Number(span.first).Key("end").Number(span.end).EndObject();
+  json.EndArray();
+}
+
+void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
+  json.Key("setup").BeginObject();
+  json.Key("vendor").String(setup.vendor).Key("product").String(setup.product);
+  json.Key("offset").Number(setup.offset).Key("offset_source").String(setup.offsetSource);
+  json.Key("overreads").Bool(setup.overreads).Key("cache").String(setup.cache);
+  json.Key("secure").Bool(setup.secure).Key("jitter_mode").String(setup.jitterMode);
+  json.Key("overlap").Number(setup.overlap).Key("blocks").Number(setup.blocks);
+  json.Key("retries").Number(setup.retries).Key("speed").Number(setup.speed);
+  json.EndObject();
+}
+
+void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::DiscLayout* disc) {
+  json.Key("disc").BeginObject();
+  json.Key("cddb_id");
+  StringOrNull(json, setup.cddbId);
+  json.Key("musicbrainz_id");
+  StringOrNull(json, setup.musicBrainzId);
+  json.Key("accuraterip_id");
+  StringOrNull(json, setup.accurateRipId);
+  json.Key("accuraterip_lookup");
+  StringOrNull(json, setup.accurateRipLookup);
+  json.Key("leadout");
+  disc != nullptr ? json.Number(disc->leadOut) : json.Null();
+  json.Key("tracks").BeginArray();
+  if (disc != nullptr) {
+    for (const auto& track : disc->tracks) {
+      json.BeginObject();
+      json.Key("number").Number(track.number).Key("start").Number(track.start).Key("length").Number(track.length);
+      json.Key("audio").Bool(track.audio).Key("copy_permitted").Bool(track.copyPermitted);
+      json.Key("pre_emphasis").Bool(track.preEmphasis);
+      json.EndObject();
+    }
+  }
+  json.EndArray().EndObject();
+}
+
+void FileJson(JsonWriter& json, const FileResult& file) {
+  const FileProgress empty;
+  const FileProgress& p = file.progress ? *file.progress : empty;
+  json.BeginObject();
+  json.Key("number").Number(file.planned.number);
+  json.Key("file").String(file.planned.path.string());
+  json.Key("written_as");
+  StringOrNull(json, file.writtenAs);
+  json.Key("place").String(PlaceKey(file.place.kind));
+  json.Key("older_file_kept").Bool(file.place.olderKept);
+  json.Key("start").Number(file.planned.start).Key("end").Number(file.planned.end);
+  json.Key("frames").Number(file.frames);
+  json.Key("peak").Number(file.levels.peak);
+  json.Key("pre_emphasis").Bool(file.preEmphasis);
+  json.Key("crc32").String(Hex(file.crc32));
+  const std::optional<std::uint32_t> test = file.secure.tested ? file.secure.testCrc32 : std::nullopt;
+  json.Key("test_crc32");
+  test ? json.String(Hex(*test)) : json.Null();
+  json.Key("crc32_matches_test");
+  test ? json.Bool(*test == file.crc32) : json.Null();
+  json.Key("accuraterip_v1");
+  file.accurateRipV1 ? json.String(Hex(*file.accurateRipV1)) : json.Null();
+  json.Key("accuraterip_v2");
+  file.accurateRipV2 ? json.String(Hex(*file.accurateRipV2)) : json.Null();
+  json.Key("accuraterip").BeginObject();
+  json.Key("verdict").String(VerdictKey(file.accurateRip.kind));
+  json.Key("version").Number(file.accurateRip.version);
+  json.Key("confidence").Number(file.accurateRip.confidence);
+  json.Key("total_confidence").Number(file.accurateRip.totalConfidence);
+  json.Key("text").String(ripper::VerdictText(file.accurateRip));
+  json.EndObject();
+  json.Key("jitter_detected").Number(p.jitterDetected);
+  json.Key("jitter_corrections").Number(p.jitterCorrected);
+  json.Key("jitter_errors").Number(p.jitterErrors);
+  json.Key("read_failures").Number(p.readFailures);
+  json.Key("retries").Number(p.retries);
+  json.Key("failed_blocks").Number(p.failedBlocks);
+  Frames(json, "jitter_error_frames", p.jitterErrorFrames);
+  Frames(json, "read_failure_frames", p.readFailureFrames);
+  Frames(json, "failed_block_frames", p.failedBlockFrames);
+  json.Key("secure").BeginObject();
+  json.Key("tested").Bool(file.secure.tested);
+  Spans(json, "reread", file.secure.reread);
+  Spans(json, "unresolved", file.secure.unresolved);
+  json.EndObject();
+  json.Key("complete").Bool(ripper::Delivered(file));
+  json.Key("problem");
+  StringOrNull(json, ripper::FileProblem(file));
+  json.EndObject();
 }
 
 }  // namespace
 
 std::string SummaryText(const RipSummary& summary) {
-  std::string text = "track  frames  CRC32     AR v1     AR v2     jitter  retries  complete\n";
+  std::string text =
+      "track  frames  CRC32     AR v1     AR v2     AccurateRip          jitter  retries  complete\n";
+  std::string whereabouts;
   int complete = 0;
   for (const FileResult& file : summary.files) {
     const int jitter = file.progress ? file.progress->jitterCorrected : 0;
     const int retries = file.progress ? file.progress->retries : 0;
-    char line[200];
-    std::snprintf(line, sizeof line, "   %02d %7u  %s  %-8s  %-8s  %6d  %7d  %s\n", file.planned.number, file.frames,
-                  Hex(file.crc32).c_str(), HexOrDash(file.accurateRipV1).c_str(),
-                  HexOrDash(file.accurateRipV2).c_str(), jitter, retries,
-                  file.Complete() ? "yes" : ("NO: " + Why(file)).c_str());
+    const bool delivered = ripper::Delivered(file);
+    char line[256];
+    std::snprintf(line, sizeof line, "   %02d %7u  %s  %-8s  %-8s  %-19s  %6d  %7d  %s\n", file.planned.number,
+                  file.frames, Hex(file.crc32).c_str(), HexOrDash(file.accurateRipV1).c_str(),
+                  HexOrDash(file.accurateRipV2).c_str(), VerdictColumn(file).c_str(), jitter, retries,
+                  delivered ? "yes" : ("NO: " + ripper::FileProblem(file)).c_str());
     text += line;
-    if (file.Complete()) ++complete;
+    if (delivered) ++complete;
+    if (file.place.kind == FilePlace::Kind::Marked) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%02d", file.planned.number);
+      whereabouts += "track " + std::string(number) + " is left as " + file.writtenAs;
+      if (file.place.olderKept) whereabouts += "; the older " + file.planned.path.string() + " is as it was";
+      whereabouts += "\n";
+    }
   }
+  text += whereabouts;
   if (summary.runFailure) {
     text += "The extraction did not start: " + std::string(ExtractStatusName(*summary.runFailure)) + "\n";
   }
   text += std::to_string(complete) + " of " + std::to_string(summary.files.size()) + " files complete; cue sheet " +
-          summary.cueSheet + "\n";
+          (summary.cueSheet.empty() ? std::string("not written") : summary.cueSheet);
+  if (!summary.log.empty()) text += "; log " + summary.log;
+  text += "\n";
   return text;
 }
 
-std::string SummaryJson(const RipSummary& summary) {
+std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* disc) {
   JsonWriter json;
   json.BeginObject().Key("summary").BeginObject();
-  json.Key("complete").Bool(summary.AllComplete());
-  json.Key("cue_sheet").String(summary.cueSheet);
+  json.Key("complete").Bool(ripper::AllDelivered(summary));
+  json.Key("cue_sheet");
+  StringOrNull(json, summary.cueSheet);
+  json.Key("log");
+  StringOrNull(json, summary.log);
   json.Key("run_failure");
   if (summary.runFailure) {
     json.String(ExtractStatusName(*summary.runFailure));
   } else {
     json.Null();
   }
+  SetupJson(json, summary.setup);
+  DiscJson(json, summary.setup, disc);
   json.Key("files").BeginArray();
-  for (const FileResult& file : summary.files) {
-    const FileProgress empty;
-    const FileProgress& p = file.progress ? *file.progress : empty;
-    json.BeginObject();
-    json.Key("number").Number(file.planned.number);
-    json.Key("file").String(file.planned.path.string());
-    json.Key("start").Number(file.planned.start).Key("end").Number(file.planned.end);
-    json.Key("frames").Number(file.frames);
-    json.Key("crc32").String(Hex(file.crc32));
-    json.Key("accuraterip_v1");
-    file.accurateRipV1 ? json.String(Hex(*file.accurateRipV1)) : json.Null();
-    json.Key("accuraterip_v2");
-    file.accurateRipV2 ? json.String(Hex(*file.accurateRipV2)) : json.Null();
-    json.Key("jitter_detected").Number(p.jitterDetected);
-    json.Key("jitter_corrections").Number(p.jitterCorrected);
-    json.Key("jitter_errors").Number(p.jitterErrors);
-    json.Key("read_failures").Number(p.readFailures);
-    json.Key("retries").Number(p.retries);
-    json.Key("failed_blocks").Number(p.failedBlocks);
-    json.Key("complete").Bool(file.Complete());
-    json.Key("problem");
-    file.Complete() ? json.Null() : json.String(Why(file));
-    json.EndObject();
-  }
+  for (const FileResult& file : summary.files) FileJson(json, file);
   json.EndArray().EndObject().EndObject();
   return json.Text();
 }

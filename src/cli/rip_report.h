@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "ripper/disc_layout.h"
 #include "ripper/rip_summary.h"
 
 namespace pelorin::cli {
 
 std::string SummaryText(const ripper::RipSummary& summary);
-// {"summary":{"complete":...,"cue_sheet":...,"files":[...]}} on one line.
-std::string SummaryJson(const ripper::RipSummary& summary);
+// {"summary":{"complete":...,"cue_sheet":...,"log":...,"setup":{...},"disc":{...},"files":[...]}}
+// on one line: the facts of the rip log. `disc` gives the table of contents; without it the
+// disc's tracks are an empty list.
+std::string SummaryJson(const ripper::RipSummary& summary, const ripper::DiscLayout* disc = nullptr);
 
 }  // namespace pelorin::cli

@@ -10,17 +10,24 @@ const char* FileType(AudioFormat format) { return format == AudioFormat::Mp3 ? "
 
 }  // namespace
 
-std::string WriteCueSheet(const RipPlan& plan, AudioFormat format, const CueDiscInfo& disc) {
+std::string CueSheetText(const RipSummary& summary, AudioFormat format) {
   std::string text;
-  if (!disc.cddbId.empty()) text += "REM DISCID " + disc.cddbId + "\n";
-  if (!disc.musicBrainzId.empty()) text += "REM MUSICBRAINZ_DISCID " + disc.musicBrainzId + "\n";
-  for (const PlannedFile& file : plan.files) {
+  if (!summary.setup.cddbId.empty()) text += "REM DISCID " + summary.setup.cddbId + "\n";
+  if (!summary.setup.musicBrainzId.empty()) text += "REM MUSICBRAINZ_DISCID " + summary.setup.musicBrainzId + "\n";
+  for (const FileResult& file : summary.files) {
+    if (file.place.kind != FilePlace::Kind::Final) continue;
     char track[32];
-    std::snprintf(track, sizeof track, "  TRACK %02d AUDIO\n", file.number);
+    std::snprintf(track, sizeof track, "  TRACK %02d AUDIO\n", file.planned.number);
     // The name pattern admits no quote, so the name needs no escaping.
-    text += "FILE \"" + file.name + "\" " + FileType(format) + "\n";
+    text += "FILE \"" + file.planned.name + "\" " + FileType(format) + "\n";
     text += track;
-    if (file.copyPermitted) text += "    FLAGS DCP\n";
+    if (file.planned.copyPermitted && file.preEmphasis) {
+      text += "    FLAGS DCP PRE\n";
+    } else if (file.planned.copyPermitted) {
+      text += "    FLAGS DCP\n";
+    } else if (file.preEmphasis) {
+      text += "    FLAGS PRE\n";
+    }
     text += "    INDEX 01 00:00:00\n";
   }
   return text;

@@ -1,19 +1,17 @@
-// The cue sheet written beside a rip: one FILE per ripped file, each holding its track from
-// 00:00:00, with the disc's identifiers as remarks.
+// The cue sheet written beside a rip once it is over: the disc's identifiers as remarks, then one
+// FILE for each file this rip put under its final name, holding its track from 00:00:00. A file
+// left under its marked name is not listed, nor is an older file that kept the name: the sheet
+// names only what this rip vouches for.
 #pragma once
 
 #include <string>
 
 #include "ripper/audio_format.h"
-#include "ripper/rip_plan.h"
+#include "ripper/rip_summary.h"
 
 namespace pelorin::ripper {
 
-struct CueDiscInfo {
-  std::string cddbId;         // empty: no remark
-  std::string musicBrainzId;  // empty: no remark
-};
-
-std::string WriteCueSheet(const RipPlan& plan, AudioFormat format, const CueDiscInfo& disc);
+// The identifiers come from the summary's setup; an empty one gives no remark.
+std::string CueSheetText(const RipSummary& summary, AudioFormat format);
 
 }  // namespace pelorin::ripper

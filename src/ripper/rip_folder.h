@@ -1,4 +1,4 @@
-// The first writes of a rip: its folder and the cue sheet. A folder that cannot take them is
+// The first write of a rip: its folder. A folder that cannot be made, or that takes no file, is
 // refused here, before any audio is read.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace pelorin::ripper {
 
-// False, with a reason, when the folder cannot be made or written.
-bool PrepareFolder(const RipPlan& plan, const std::string& cueText, std::string& error);
+// False, with a reason, when the folder cannot be made or written. Leaves nothing in it.
+bool PrepareFolder(const RipPlan& plan, std::string& error);
 
 }  // namespace pelorin::ripper

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/extraction_types.h"
+#include "ripper/file_commit.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -74,9 +75,9 @@ void Queue(CPelorinCtrl& control, const RipPlan& plan) {
     const PlannedFile& file = plan.files[i];
     const auto queueId = static_cast<std::int32_t>(i + 1);
     if (!file.wholeTrack) {
-      control.AddRangeToExtractionQueue(file.start, file.end, file.path.string(), queueId);
+      control.AddRangeToExtractionQueue(file.start, file.end, MarkedPath(file).string(), queueId);
     } else {
-      control.AddTrackToExtractionQueue(static_cast<std::int16_t>(file.number), file.path.string(), queueId);
+      control.AddTrackToExtractionQueue(static_cast<std::int16_t>(file.number), MarkedPath(file).string(), queueId);
     }
   }
 }
@@ -116,7 +117,9 @@ Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::sh
   control.SetUseExternalEncoder(true);
   if (!control.SetEncoder(output)) return Result::Fail("the control refused the encoder");
   if (!control.ExtractAudio()) return Result::Fail("the extraction did not start");
-  return Summarize(plan, events->Tracker(), *output);
+  RipSummary summary = Summarize(plan, events->Tracker(), *output);
+  CommitFiles(summary);
+  return summary;
 }
 
 }  // namespace pelorin::ripper

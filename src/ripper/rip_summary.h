@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ripper/accurate_rip_verdict.h"
+#include "ripper/file_place.h"
 #include "ripper/rip_plan.h"
 #include "ripper/rip_tracker.h"
 
@@ -48,6 +49,7 @@ struct FileResult {
   FileLevels levels;
   bool preEmphasis = false;              // the track's control bits ask for de-emphasis
   std::string writtenAs;                 // the file's path as it stands: its final name only when complete
+  FilePlace place;                       // filled with writtenAs, when the file is committed
 
   // Every frame written, and the copy proved them, or the secure passes settled what it could not.
   bool Complete() const {
@@ -80,6 +82,7 @@ struct RipSummary {
   std::vector<FileResult> files;
   std::optional<std::int32_t> runFailure;  // the status that stopped the run before its files
   std::string cueSheet;
+  std::string log;                         // the rip log beside the files; empty until it is written
 
   bool AllComplete() const;
 };

@@ -3,6 +3,13 @@
 #include "engine/extraction_types.h"
 
 namespace pelorin::ripper {
+namespace {
+
+void Record(std::vector<std::int32_t>& frames, std::int32_t frame) {
+  if (frames.size() < kRecordedPositions) frames.push_back(frame);
+}
+
+}  // namespace
 
 bool FileProgress::Complete() const {
   return ended && !failure && reached >= end && failedBlocks == 0 && jitterErrors == 0;
@@ -40,10 +47,19 @@ void RipTracker::Status(std::int32_t status, std::int32_t frame) {
   switch (status) {
     case JitterDetected: ++file.jitterDetected; break;
     case JitterCorrected: ++file.jitterCorrected; break;
-    case JitterError: ++file.jitterErrors; break;
-    case ReadFailed: ++file.readFailures; break;
+    case JitterError:
+      ++file.jitterErrors;
+      Record(file.jitterErrorFrames, frame);
+      break;
+    case ReadFailed:
+      ++file.readFailures;
+      Record(file.readFailureFrames, frame);
+      break;
     case RetryRead: ++file.retries; break;
-    case RetryFailed: ++file.failedBlocks; break;
+    case RetryFailed:
+      ++file.failedBlocks;
+      Record(file.failedBlockFrames, frame);
+      break;
     case ReadingData: file.reached = frame; break;
     case FileAborted:
     case FileCreateError:

@@ -2,12 +2,17 @@
 // Events arrive in the engine's order: a file's statuses come between its start and its end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pelorin::ripper {
+
+// A damaged disc can fail thousands of blocks; the log needs where the trouble starts, not all
+// of it, so each kind keeps this many positions and the counts say how many there were.
+inline constexpr std::size_t kRecordedPositions = 8;
 
 struct FileProgress {
   std::string file;
@@ -21,6 +26,11 @@ struct FileProgress {
   int readFailures = 0;
   int retries = 0;
   int failedBlocks = 0;      // blocks that failed every attempt
+  // The first frame of the block that each of the first kRecordedPositions failures of its kind
+  // was reported for, in the order they came.
+  std::vector<std::int32_t> jitterErrorFrames;
+  std::vector<std::int32_t> readFailureFrames;
+  std::vector<std::int32_t> failedBlockFrames;
   bool ended = false;
   // The first status that cost the file data or ended it early (FileCreateError, FileAborted,
   // FileCloseError, Cancelled ...); nothing for a file that went as it should.

@@ -148,7 +148,8 @@ TEST(CliRipProcessTest, RecoveredFaultsShowInTheEventsAndTheSummaryAndTheRipIsCo
   EXPECT_EQ(lines[1]["start"], 0);
   EXPECT_EQ(lines[1]["end"], 1800);
   EXPECT_EQ(lines[1]["queue_id"], 1);
-  EXPECT_EQ(lines[1]["file"], dir.File("out/track01.wav"));
+  // The control writes under the marked name; the file takes its own once it is complete.
+  EXPECT_EQ(lines[1]["file"], dir.File("out/track01.wav.incomplete"));
   std::vector<std::string> statuses;
   for (const json& line : lines) {
     if (line.contains("event") && line["event"] == "ExtractionStatus" && line["status_name"] != "ReadingData") {
@@ -246,14 +247,15 @@ TEST(CliRipProcessTest, AnInterruptCancelsTheRipAndLeavesAValidPartialFile) {
   const std::int32_t frames = files[0]["frames"];
   EXPECT_GT(frames, 0);
   EXPECT_LT(frames, 1800);
-  EXPECT_EQ(Soxi("-s", dir.Path() / "out" / "track01.wav"), std::to_string(frames * 588) + "\n");
+  EXPECT_EQ(Soxi("-s", dir.Path() / "out" / "track01.wav.incomplete"), std::to_string(frames * 588) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "track01.wav"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "track02.wav"));
 }
 
 TEST(CliRipProcessTest, AFileThatCannotBeCreatedIsReportedAndTheOthersAreRipped) {
   TempDir dir;
-  // A folder where the second file should go.
-  std::filesystem::create_directories(dir.Path() / "track02.wav");
+  // A folder where the second file should be written.
+  std::filesystem::create_directories(dir.Path() / "track02.wav.incomplete");
   const auto result = RunPelorin({"rip", "--virtual", "--tracks", "1-3", "--out", dir.Path().string(), "--json"});
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err, "pelorin: 1 of 3 files failed or are incomplete\n");

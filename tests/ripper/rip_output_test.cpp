@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/extraction_types.h"
+#include "ripper/file_commit.h"
 #include "ripper/wav_reader.h"
 #include "support/temp_dir.h"
 #include "wav_oracle.h"
@@ -71,15 +72,15 @@ TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles)
     const PlannedFile& file = plan.files[i];
     SCOPED_TRACE(file.name);
     const auto audio = Audio(file.Frames(), static_cast<std::uint32_t>(i + 1));
-    ASSERT_TRUE(Create(*output, file.path));
+    ASSERT_TRUE(Create(*output, MarkedPath(file)));
     // Blocks of 7 frames and what is left, as an overlapped read hands them over.
     for (std::size_t at = 0; at < audio.size(); at += 7 * kFrameBytes) {
       EXPECT_TRUE(Process(*output, std::span(audio).subspan(at, std::min<std::size_t>(7 * kFrameBytes, audio.size() - at))));
     }
     EXPECT_EQ(output->CloseFile(), kSOk);
 
-    testing::ExpectToolsSeeFrames(file.path.string(), file.Frames());
-    const auto written = WavData(file.path);
+    testing::ExpectToolsSeeFrames(MarkedPath(file).string(), file.Frames());
+    const auto written = WavData(MarkedPath(file));
     EXPECT_TRUE(written == audio);
     TrackChecksums expected(file);
     expected.Add(written);
@@ -100,15 +101,15 @@ TEST(RipperRipOutputTest, AFileWrittenAgainIsCheckedAsItNowIs) {
   const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
   ASSERT_NE(output, nullptr) << error;
   const PlannedFile& file = plan.files[1];
-  ASSERT_TRUE(Create(*output, file.path));
+  ASSERT_TRUE(Create(*output, MarkedPath(file)));
   EXPECT_TRUE(Process(*output, Audio(file.Frames(), 1)));
   EXPECT_EQ(output->CloseFile(), kSOk);
   const auto shorter = Audio(5, 2);
-  ASSERT_TRUE(Create(*output, file.path));
+  ASSERT_TRUE(Create(*output, MarkedPath(file)));
   EXPECT_TRUE(Process(*output, shorter));
   EXPECT_EQ(output->CloseFile(), kSOk);
   TrackChecksums expected(file);
-  expected.Add(WavData(file.path));
+  expected.Add(WavData(MarkedPath(file)));
   EXPECT_EQ(output->Checksums(1).Bytes(), shorter.size());
   EXPECT_EQ(output->Checksums(1).Crc(), expected.Crc());
   EXPECT_EQ(output->Checksums(0).Bytes(), 0u);
@@ -118,8 +119,8 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
   testing::TempDir dir;
   RipPlan plan = TwoTracks(dir.Path());
   // A device that opens like a file and refuses every write.
-  plan.files[1].path = "/dev/full";
-  std::filesystem::create_directories(plan.files[0].path);
+  std::filesystem::create_symlink("/dev/full", MarkedPath(plan.files[1]));
+  std::filesystem::create_directories(MarkedPath(plan.files[0]));
   std::string error;
   const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
   ASSERT_NE(output, nullptr) << error;
@@ -130,8 +131,8 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
     bool created;
     const char* error;
   } const cases[] = {
-      {"a folder where the file should be", plan.files[0].path, false, ""},
-      {"a disk that is full", plan.files[1].path, true, ""},
+      {"a folder where the file should be", MarkedPath(plan.files[0]), false, ""},
+      {"a disk that is full", MarkedPath(plan.files[1]), true, ""},
       {"a name the plan does not have", dir.Path() / "other.wav", false, ": not a file of the rip"},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ripper/cue_writer.h"
-
 namespace pelorin::ripper {
 namespace {
 
@@ -121,27 +119,6 @@ TEST(RipperRipPlanTest, ADiscNumberedFromFourIsPlannedByItsNumbers) {
     EXPECT_EQ(PlanRip(disc, request).Error(),
               "--tracks: track " + std::to_string(missing) + " is not on the disc, which has tracks 4 to 6");
   }
-}
-
-TEST(RipperCueWriterTest, OneFilePerTrackWithItsFlagsAndTheDiscIdentifiers) {
-  RipRequest request = Request();
-  request.tracks = {1, 2};
-  request.format = AudioFormat::Mp3;
-  const auto plan = PlanRip(Enhanced(), request);
-  ASSERT_TRUE(plan.Ok());
-  EXPECT_EQ(WriteCueSheet(*plan, AudioFormat::Mp3, {"1A02B803", "abc.def_-"}),
-            "REM DISCID 1A02B803\n"
-            "REM MUSICBRAINZ_DISCID abc.def_-\n"
-            "FILE \"track01.mp3\" MP3\n"
-            "  TRACK 01 AUDIO\n"
-            "    INDEX 01 00:00:00\n"
-            "FILE \"track02.mp3\" MP3\n"
-            "  TRACK 02 AUDIO\n"
-            "    FLAGS DCP\n"
-            "    INDEX 01 00:00:00\n");
-  request.format = AudioFormat::Flac;
-  const auto flac = PlanRip(Enhanced(), request);
-  EXPECT_NE(WriteCueSheet(*flac, AudioFormat::Flac, {}).find("FILE \"track01.flac\" WAVE\n"), std::string::npos);
 }
 
 }  // namespace

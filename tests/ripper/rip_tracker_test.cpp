@@ -93,5 +93,28 @@ TEST(RipperRipTrackerTest, AFileThatNeverEndedOrStoppedShortIsIncomplete) {
   EXPECT_TRUE(failed.Files().empty());
 }
 
+// The log shows where a file went wrong: the block of each failure, the first few of each kind,
+// while the counts stay whole.
+TEST(RipperRipTrackerTest, KeepsTheFirstPositionsOfEachKindOfFailure) {
+  RipTracker run;
+  run.FileStart("x.wav", 0, 5000, 1);
+  for (std::int32_t block = 0; block < 20; ++block) {
+    const std::int32_t frame = 100 + block * 27;
+    run.Status(ReadFailed, frame);
+    run.Status(RetryRead, frame);
+    if (block % 2 == 0) run.Status(RetryFailed, frame);
+  }
+  run.Status(JitterDetected, 4000);
+  run.Status(JitterError, 4000);
+  run.FileEnd();
+  const FileProgress& file = run.Files()[0];
+  EXPECT_EQ(file.readFailures, 20);
+  EXPECT_EQ(file.readFailureFrames, (std::vector<std::int32_t>{100, 127, 154, 181, 208, 235, 262, 289}));
+  EXPECT_EQ(file.failedBlocks, 10);
+  EXPECT_EQ(file.failedBlockFrames, (std::vector<std::int32_t>{100, 154, 208, 262, 316, 370, 424, 478}));
+  EXPECT_EQ(file.jitterErrors, 1);
+  EXPECT_EQ(file.jitterErrorFrames, (std::vector<std::int32_t>{4000}));
+}
+
 }  // namespace
 }  // namespace pelorin::ripper

@@ -25,6 +25,8 @@ inline ripper::FileResult RippedFile(int number, std::int32_t frames) {
   file.crc32 = 0x0000ABCDu;
   file.accurateRipV1 = 0x12345678u;
   file.accurateRipV2 = 0x9ABCDEF0u;
+  file.place.kind = ripper::FilePlace::Kind::Final;
+  file.writtenAs = file.planned.path.string();
   return file;
 }
 

@@ -1,0 +1,32 @@
+#include "ripper/atomic_file.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "ripper/file_commit.h"
+
+namespace pelorin::ripper {
+
+Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
+  using Result = Parsed<std::filesystem::path>;
+  const std::filesystem::path marked = MarkedPath(path);
+  {
+    std::ofstream out(marked, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(marked, ignored);
+      return Result::Fail(path.string() + ": cannot be written");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(marked, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(marked, ignored);
+    return Result::Fail(path.string() + ": cannot take its name: " + ec.message());
+  }
+  return path;
+}
+
+}  // namespace pelorin::ripper
