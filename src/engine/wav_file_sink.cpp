@@ -26,6 +26,10 @@ bool WavFileSink::CreateFile(const std::string& fileName) {
   if (fileName.find('\0') != std::string::npos) return false;
   file_ = std::fopen(fileName.c_str(), "wb");
   if (file_ == nullptr) return false;
+  // Every block is flushed as it is written, so a stream buffer only split each block into
+  // three system writes (the buffer's tail, the middle, the rest at the flush); without one,
+  // a block is one write.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   WriteHeader();
   return true;
 }
