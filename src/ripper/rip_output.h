@@ -43,11 +43,17 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
                              std::uint32_t* argError) override;
 
  private:
+  // Writes to the open file and counts what it took.
+  bool Take(std::span<const std::uint8_t> audio);
+  bool WriteZeros(std::uint32_t bytes);
+
   std::vector<PlannedFile> files_;
   std::map<std::string, std::size_t> byPath_;
   std::vector<TrackChecksums> checksums_;
   std::unique_ptr<FileWriter> writer_;
   TrackChecksums* current_ = nullptr;  // of the open file
+  const ReadWindow* window_ = nullptr;  // of the open file: what of the delivery it keeps
+  std::uint64_t delivered_ = 0;         // bytes the control handed over for the open file
   std::string error_;
 };
 

@@ -74,8 +74,11 @@ void Queue(CPelorinCtrl& control, const RipPlan& plan) {
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const PlannedFile& file = plan.files[i];
     const auto queueId = static_cast<std::int32_t>(i + 1);
-    if (!file.wholeTrack) {
-      control.AddRangeToExtractionQueue(file.start, file.end, MarkedPath(file).string(), queueId);
+    // A track that the drive's offset moves is read as the frames that deliver it, still under
+    // the file's own name and number: the output keeps exactly the track's bytes of them.
+    const FrameRange reads = file.window.read;
+    if (!file.wholeTrack || !(reads == FrameRange{file.start, file.end})) {
+      control.AddRangeToExtractionQueue(reads.start, reads.end, MarkedPath(file).string(), queueId);
     } else {
       control.AddTrackToExtractionQueue(static_cast<std::int16_t>(file.number), MarkedPath(file).string(), queueId);
     }
