@@ -25,7 +25,9 @@ namespace pelorin::ripper {
 
 struct OffsetSearchTrack {
   std::span<const std::uint8_t> audio;  // whole stereo samples, 4 bytes each
-  std::uint32_t trackStart = 0;         // the sample of `audio` that is the track's first, uncorrected
+  // The sample of `audio` that is the track's first, uncorrected; below 0 when the audio starts
+  // inside the track, which leaves the offsets whose counted samples it still holds.
+  std::int64_t trackStart = 0;
   std::uint32_t trackSamples = 0;
   bool firstAudioTrack = false;         // the checksums' skips apply
   bool lastAudioTrack = false;
