@@ -92,6 +92,7 @@ ExitStatus RunRip(const CommandLine& line) {
   const auto ran = ripper::RunPlan(*session.host, *plan, output, display);
   if (!ran.Ok()) return Fail(ExitStatus::Failed, ran.Error());
   ripper::RipSummary summary = *ran;
+  ripper::CommitFiles(summary);
   ripper::DescribeSetup(control, *disc, line.tuning.speed.value_or(0), summary.setup);
   const std::string unwritten = WriteRecords(*plan, *disc, line.rip.format, "pelorin " + control.GetVersion(), summary);
 

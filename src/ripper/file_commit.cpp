@@ -10,9 +10,21 @@ std::filesystem::path MarkedPath(const std::filesystem::path& finalPath) {
   return marked;
 }
 
+void RecordMarkedFiles(RipSummary& summary) {
+  for (FileResult& file : summary.files) {
+    std::error_code ec;
+    const std::filesystem::path marked = MarkedPath(file.planned);
+    if (!file.progress || !std::filesystem::is_regular_file(marked, ec)) continue;
+    file.place = {.kind = FilePlace::Kind::Marked, .olderKept = std::filesystem::exists(file.planned.path, ec), .problem = {}};
+    file.writtenAs = marked.string();
+  }
+}
+
 bool DeservesFinalName(const FileResult& file) { return file.Complete(); }
 
 void CommitFile(FileResult& file) {
+  // Committed already: the marked name is gone, and the file stands where it will stay.
+  if (file.place.kind == FilePlace::Kind::Final) return;
   const std::filesystem::path& finalPath = file.planned.path;
   const std::filesystem::path marked = MarkedPath(file.planned);
   std::error_code ec;

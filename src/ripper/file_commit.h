@@ -20,13 +20,17 @@ inline constexpr std::string_view kMarkedSuffix = ".incomplete";
 std::filesystem::path MarkedPath(const std::filesystem::path& finalPath);
 inline std::filesystem::path MarkedPath(const PlannedFile& file) { return MarkedPath(file.path); }
 
+// After a pass: every file the pass wrote lies under its marked name, and its record says so
+// (writtenAs, place); nothing is renamed.
+void RecordMarkedFiles(RipSummary& summary);
+
 // Whether the rip may give the file its final name: every frame read and nothing given up.
 bool DeservesFinalName(const FileResult& file);
 
 // Decides where the file stands and puts it there: renames a file that deserves its final name
 // over whatever holds that name, and leaves any other under its marked name. Fills
-// file.writtenAs (empty when nothing was written) and file.place. Call it once per file, after
-// every pass that may change its verdict.
+// file.writtenAs (empty when nothing was written) and file.place. Call it after the last pass
+// that may change the file's verdict: a pass that runs after it cannot take the name back.
 void CommitFile(FileResult& file);
 void CommitFiles(RipSummary& summary);
 

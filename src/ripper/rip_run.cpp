@@ -120,8 +120,9 @@ Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::sh
   control.SetUseExternalEncoder(true);
   if (!control.SetEncoder(output)) return Result::Fail("the control refused the encoder");
   if (!control.ExtractAudio()) return Result::Fail("the extraction did not start");
+  // A pass leaves its files under their marked names: whoever runs the last pass commits them.
   RipSummary summary = Summarize(plan, events->Tracker(), *output);
-  CommitFiles(summary);
+  RecordMarkedFiles(summary);
   return summary;
 }
 

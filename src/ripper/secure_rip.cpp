@@ -8,6 +8,7 @@
 #include "ripper/accurate_rip_verdict.h"
 #include "ripper/discarding_writer.h"
 #include "ripper/disputed_frames.h"
+#include "ripper/file_commit.h"
 #include "ripper/pcm_file.h"
 #include "ripper/rip_run.h"
 #include "ripper/stream_reader.h"
@@ -108,9 +109,11 @@ bool Whole(const FileResult& file) {
 
 }  // namespace
 
-Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
-                                const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
-                                const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+namespace {
+
+Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+                             const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
+                             const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   const std::int32_t blockFrames = host.Control().GetBlocks();
   SuspectBlocks copyBlocks(observer, blockFrames, false);
   auto copied = RunPlan(host, plan, copy, copyBlocks);
@@ -183,6 +186,17 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
     }
   }
   return copied;
+}
+
+}  // namespace
+
+Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+                                const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
+                                const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);
+  // Every pass has had its say: only now may a file take its final name.
+  if (rip.Ok()) CommitFiles(*rip);
+  return rip;
 }
 
 }  // namespace pelorin::ripper

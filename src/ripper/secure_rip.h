@@ -27,7 +27,8 @@ struct SecureRipOptions {
 };
 
 // The copy is written through `copy`, whose files must be WAV for frames to be mended; the
-// summary's files carry their verdicts and what the secure passes did.
+// summary's files carry their verdicts and what the secure passes did. The passes work on the
+// files under their marked names; once the last is over each file is committed (file_commit.h).
 Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options);

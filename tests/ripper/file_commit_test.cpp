@@ -67,6 +67,7 @@ TEST(RipperFileCommitTest, AFileTheRunNeverWroteOrCouldNotNameIsNotDelivered) {
   testing::TempDir dir;
   FileResult unreached = testing::RippedFile(1, 300);
   unreached.planned.path = dir.Path() / "track01.wav";
+  unreached.place = {};
   unreached.progress.reset();
   // A marked file of an earlier rip is not this run's.
   Write(MarkedPath(unreached.planned), "earlier");
@@ -77,6 +78,7 @@ TEST(RipperFileCommitTest, AFileTheRunNeverWroteOrCouldNotNameIsNotDelivered) {
   // A folder holds the final name: the complete file keeps its marked name and says why.
   FileResult blocked = testing::RippedFile(2, 300);
   blocked.planned.path = dir.Path() / "track02.wav";
+  blocked.place = {};
   std::filesystem::create_directories(blocked.planned.path / "inside");
   Write(MarkedPath(blocked.planned), "new");
   CommitFile(blocked);

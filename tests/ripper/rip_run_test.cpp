@@ -9,6 +9,7 @@
 
 #include "control/control_rig.h"
 #include "engine/extraction_types.h"
+#include "ripper/file_commit.h"
 #include "ripper/track_checksums.h"
 #include "support/temp_dir.h"
 
@@ -97,6 +98,10 @@ TEST(RipperRipRunTest, TheObserverHearsEveryEventInOrderAndTheRecordHoldsTheDisc
     ASSERT_TRUE(file.accurateRipV1 && file.accurateRipV2);
     EXPECT_EQ(*file.accurateRipV1, expected.Accurate()->V1());
     EXPECT_EQ(*file.accurateRipV2, expected.Accurate()->V2());
+    // A run is one pass: its files wait under their marked names for the rip's verdict.
+    EXPECT_EQ(file.place.kind, FilePlace::Kind::Marked);
+    EXPECT_EQ(file.writtenAs, MarkedPath(file.planned).string());
+    EXPECT_FALSE(std::filesystem::exists(file.planned.path));
   }
 }
 
