@@ -18,6 +18,8 @@ namespace pelorin::ripper {
 struct FrameSpan {
   std::int32_t first = 0;
   std::int32_t end = 0;
+
+  bool operator==(const FrameSpan&) const = default;
 };
 
 // What the secure passes did for one file beyond its copy.
