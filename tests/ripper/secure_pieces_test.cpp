@@ -79,7 +79,7 @@ TEST(RipperStreamReaderTest, TheCacheIsFlushedFromFarAwayOrTheFarthestFrame) {
     std::int32_t frame;
   } const cases[] = {
       {1000, 1027, 300000, 7027},   // past any read-ahead
-      {290000, 290027, 300000, 284000},  // before, by more than any read-ahead
+      {295000, 295027, 300000, 289000},  // before, by more than any read-ahead
       {3000, 3027, 4500, 0},        // a short disc: its farther end
       {2000, 2027, 4500, 4499},
   };
