@@ -14,15 +14,16 @@ using ripper::Parsed;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 15> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
     {"help", Command::Help},     {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
+    {"offset", Command::OffsetFind},
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
-enum class Scope { Any, Rip, Json };
+enum class Scope { Any, Rip, Json, OffsetFind };
 
 struct OptionSpec {
   std::string_view name;
@@ -30,13 +31,14 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 20> kOptions{{
+constexpr std::array<OptionSpec, 22> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
     {"--name", true, Scope::Rip},        {"--format", true, Scope::Rip},    {"--jitter-mode", true, Scope::Rip},
     {"--overlap", true, Scope::Rip},     {"--blocks", true, Scope::Rip},    {"--retries", true, Scope::Rip},
     {"--speed", true, Scope::Rip},       {"--burst", false, Scope::Rip},    {"--help", false, Scope::Any},
+    {"--offset", true, Scope::Rip},      {"--max-offset", true, Scope::OffsetFind},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
 }};
 
@@ -53,7 +55,8 @@ bool InScope(Scope scope, Command command) {
     case Scope::Rip: return command == Command::Rip;
     case Scope::Json:
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
-             command == Command::Rip;
+             command == Command::Rip || command == Command::OffsetFind;
+    case Scope::OffsetFind: return command == Command::OffsetFind;
   }
   return false;
 }
@@ -108,6 +111,13 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--blocks") return take(Small(name, value, 1, kMaxBlocks), line.tuning.blocks);
   if (name == "--retries") return take(Small(name, value, 1, kMaxRetries), line.tuning.retries);
   if (name == "--speed") return take(Small(name, value, 1, kMaxSpeed), line.tuning.speed);
+  if (name == "--offset") {
+    return take(ParseBoundedInteger(name, value, -ripper::kMaxReadOffsetSamples, ripper::kMaxReadOffsetSamples),
+                line.offset);
+  }
+  if (name == "--max-offset") {
+    return take(ParseBoundedInteger(name, value, 1, ripper::kMaxReadOffsetSamples), line.maxOffset);
+  }
   return "unhandled option " + std::string(name);
 }
 
@@ -190,6 +200,11 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     if (std::string why = Apply(line, given); !why.empty()) return Result::Fail(why);
   }
 
+  if (line.command == Command::OffsetFind) {
+    // Offsets are given to a rip with --offset; finding one is the only command about them.
+    if (operands.size() != 1 || operands[0] != "find") return Result::Fail("offset takes one word: find");
+    operands.clear();
+  }
   const bool needsOperand =
       line.command == Command::Play || line.command == Command::Speed || line.command == Command::VerifyLog;
   if (operands.size() > (needsOperand ? 1u : 0u)) {
@@ -228,6 +243,8 @@ Commands:
   pause | resume | stop
   status               what the drive is doing
   speed N              set the read speed to N times 1x
+  offset find          find the drive's read offset from a disc the AccurateRip database knows,
+                       and remember it for the drive's model
   verify-log FILE      whether a rip log's checksum line proves the log unchanged
   help                 this text
 
@@ -237,7 +254,7 @@ Choosing the drive (default: the first drive):
   --virtual            a virtual drive holding the built-in sample disc
 
 Options:
-  --json               machine-readable output (drives, toc, status; rip: the summary)
+  --json               machine-readable output (drives, toc, status, offset find; rip: the summary)
   --log FILE           the control's diagnostic log
 
 Options of rip:
@@ -255,6 +272,12 @@ Options of rip:
   --retries N          read attempts per block (1 to 99)
   --speed N            read speed as a multiple of 1x (1 to 255)
   --events             each event of the control as a JSON object, one a line
+  --offset SAMPLES     the drive's read offset (-5880 to 5880), remembered for its model; without
+                       it, the one remembered for the model, else 0 (drives.conf in
+                       $XDG_CONFIG_HOME/pelorin, or ~/.config/pelorin)
+
+Options of offset find:
+  --max-offset SAMPLES the widest offset searched either way (1 to 5880; default: 5880)
 )";
 }
 

@@ -10,11 +10,14 @@
 
 #include "engine/extraction_types.h"
 #include "ripper/parsed.h"
+#include "ripper/read_offset.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::cli {
 
-enum class Command { Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog };
+enum class Command {
+  Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind
+};
 
 struct DriveChoice {
   std::optional<char> letter;        // --drive
@@ -44,6 +47,8 @@ struct CommandLine {
   std::string verifyLog;             // verify-log FILE
   ripper::RipRequest rip;
   RipTuning tuning;
+  std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered
+  std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
 };
 
 inline constexpr std::int32_t kMaxBlocks = 27;

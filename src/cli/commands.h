@@ -14,6 +14,8 @@ ExitStatus RunStatus(const CommandLine& line);
 // eject, close, lock, unlock, play, pause, resume, stop, speed.
 ExitStatus RunMechanism(const CommandLine& line);
 ExitStatus RunRip(const CommandLine& line);
+// offset find: the drive's read offset from the database's answer for the disc, remembered.
+ExitStatus RunOffsetFind(const CommandLine& line);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 

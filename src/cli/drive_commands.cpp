@@ -3,6 +3,7 @@
 #include "cli/drive_report.h"
 #include "cli/drive_session.h"
 #include "cli/enum_names.h"
+#include "cli/offset_choice.h"
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "ripper/musicbrainz_disc_id.h"
@@ -32,6 +33,7 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::Status: return RunStatus(line);
     case Command::Rip: return RunRip(line);
     case Command::VerifyLog: return RunVerifyLog(line);
+    case Command::OffsetFind: return RunOffsetFind(line);
     default: return RunMechanism(line);
   }
 }
@@ -41,6 +43,7 @@ ExitStatus RunDrives(const CommandLine& line) {
   if (!opened.session) return opened.failure;
   CPelorinCtrl& control = opened.session->Control();
   std::vector<DriveInfo> drives;
+  const ripper::DriveOffsets offsets = RememberedOffsets();
   for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
     // Capabilities are questions to the open drive, so each drive is opened in turn.
     control.OpenDrive(i);
@@ -49,7 +52,9 @@ ExitStatus RunDrives(const CommandLine& line) {
                     .product = WithoutPadding(control.GetDriveName(i)),
                     .capabilities = {},
                     .maxReadSpeed = control.GetMaxReadSpeed(),
-                    .mechanism = control.GetDriveMechanismType()};
+                    .mechanism = control.GetDriveMechanismType(),
+                    .offset = {}};
+    drive.offset = offsets.Find({drive.vendor, drive.product});
     if (control.HasCapabilityInfo()) {
       for (const auto& [capability, name] : CapabilityNames()) {
         if (control.GetDriveCapability(capability)) drive.capabilities.push_back(name);

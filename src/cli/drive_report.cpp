@@ -13,6 +13,10 @@ std::string DrivesText(const std::vector<DriveInfo>& drives) {
     text += "   capabilities:";
     for (const auto name : drive.capabilities) text += " " + std::string(name);
     text += "\n";
+    text += "   read offset: " +
+            (drive.offset ? (*drive.offset > 0 ? "+" : "") + std::to_string(*drive.offset) + " samples (remembered)"
+                          : std::string("none remembered")) +
+            "\n";
   }
   return text;
 }
@@ -27,7 +31,10 @@ std::string DrivesJson(const std::vector<DriveInfo>& drives) {
     for (const auto name : drive.capabilities) json.String(name);
     json.EndArray();
     json.Key("max_read_speed").Number(drive.maxReadSpeed);
-    json.Key("mechanism").String(MechanismName(drive.mechanism)).EndObject();
+    json.Key("mechanism").String(MechanismName(drive.mechanism));
+    json.Key("offset");
+    drive.offset ? json.Number(*drive.offset) : json.Null();
+    json.EndObject();
   }
   json.EndArray().EndObject();
   return json.Text();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ struct DriveInfo {
   std::vector<std::string_view> capabilities;  // the names of the ones the drive has
   std::int16_t maxReadSpeed = 0;               // a multiple of 1x
   eCDMech mechanism = mCaddy;
+  std::optional<std::int32_t> offset;          // remembered for the drive's model
 };
 
 struct DriveStatusInfo {
@@ -29,7 +31,7 @@ struct DriveStatusInfo {
 };
 
 std::string DrivesText(const std::vector<DriveInfo>& drives);
-// {"drives":[{"letter","vendor","product","capabilities":[...],"max_read_speed","mechanism"}]}
+// {"drives":[{"letter","vendor","product","capabilities":[...],"max_read_speed","mechanism","offset"}]}
 std::string DrivesJson(const std::vector<DriveInfo>& drives);
 
 std::string StatusText(const DriveStatusInfo& status);

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/drive_session.h"
 #include "cli/interrupt.h"
+#include "cli/offset_choice.h"
 #include "cli/output.h"
 #include "cli/rip_display.h"
 #include "cli/rip_report.h"
@@ -74,8 +75,11 @@ ExitStatus RunRip(const CommandLine& line) {
   CPelorinCtrl& control = session.Control();
   const auto disc = ReadDisc(session);
   if (!disc) return ExitStatus::NoDisc;
-  const auto plan = ripper::PlanRip(*disc, line.rip);
+  const OffsetChoice offset = ChooseOffset(control, line.offset);
+  const ripper::RipRequest request = WithOffset(control, *disc, line.rip, offset.offset);
+  const auto plan = ripper::PlanRip(*disc, request);
   if (!plan.Ok()) return Fail(ExitStatus::Usage, plan.Error());
+  if (line.offset) RememberOffset(OpenDriveModel(control), *line.offset);
 
   std::string error;
   const auto output = ripper::RipOutput::Create(*plan, line.rip.format, error);
@@ -94,6 +98,9 @@ ExitStatus RunRip(const CommandLine& line) {
   ripper::RipSummary summary = *ran;
   ripper::CommitFiles(summary);
   ripper::DescribeSetup(control, *disc, line.tuning.speed.value_or(0), summary.setup);
+  summary.setup.offset = offset.offset;
+  summary.setup.offsetSource = offset.source;
+  summary.setup.overreads = request.overreads;
   const std::string unwritten = WriteRecords(*plan, *disc, line.rip.format, "pelorin " + control.GetVersion(), summary);
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));

@@ -30,7 +30,8 @@ struct MarginRead {
 
 // The frames [first, end) in reads of up to kFramesPerRead, each frame asked for once. Near the
 // disc's edges a drive that does not overread refuses what its offset takes off the disc; those
-// frames are only room for the search, so the audio starts after them, or ends before them.
+// frames are only room for the search, so they are read one at a time there, and the audio
+// starts after the last refused one before the disc's audio, or ends at the first one after it.
 Parsed<MarginRead> ReadWithRoom(CDDrive& drive, std::int32_t first, std::int32_t end, std::int32_t room,
                                 FrameRange edges, int trackNumber, int& reads) {
   MarginRead read;
@@ -39,16 +40,14 @@ Parsed<MarginRead> ReadWithRoom(CDDrive& drive, std::int32_t first, std::int32_t
   const std::int32_t frontRoomEnd = edges.start + room;
   const std::int32_t backRoomStart = edges.end - room;
   for (std::int32_t at = first; at < end;) {
-    std::int32_t stop = std::min(end, at + kFramesPerRead);
-    // Reads break where the room at an edge ends, so that a refusal there costs only the room.
-    if (at < frontRoomEnd && stop > frontRoomEnd) stop = frontRoomEnd;
+    const bool inRoom = at < frontRoomEnd || at >= backRoomStart;
+    std::int32_t stop = std::min(end, at + (inRoom ? 1 : kFramesPerRead));
     if (at < backRoomStart && stop > backRoomStart) stop = backRoomStart;
     const auto frames = static_cast<std::uint32_t>(stop - at);
-    ++reads;
     const auto bytes = frames * static_cast<std::uint32_t>(kFrameBytes);
+    ++reads;
     if (drive.ReadFrames(at, frames, block.data(), bytes) != cdNoError) {
-      if (stop <= frontRoomEnd) {
-        read.audio.clear();
+      if (at < frontRoomEnd && read.audio.empty()) {
         read.firstFrame = stop;
       } else if (at >= backRoomStart) {
         break;

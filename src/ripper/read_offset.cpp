@@ -104,9 +104,4 @@ std::int32_t OverreadProbeFrame(std::int32_t offsetSamples, FrameRange edges) {
   return offsetSamples > 0 ? edges.start : edges.end - 1;
 }
 
-std::string_view EdgeBytesText(bool needed, bool overreads) {
-  if (!needed) return "not needed";
-  return overreads ? "read by overreading" : "silence";
-}
-
 }  // namespace pelorin::ripper

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "ripper/disc_layout.h"
 #include "ripper/frame_range.h"
@@ -61,9 +60,5 @@ bool OverreadMatters(FrameRange file, std::int32_t offsetSamples, FrameRange edg
 // The one frame whose read tells whether the drive overreads at this offset: the first on the
 // disc for a positive offset (the drive would reach before it), the last for a negative one.
 std::int32_t OverreadProbeFrame(std::int32_t offsetSamples, FrameRange edges);
-
-// What fills the bytes past the disc's edges, for the rip's record: "read by overreading",
-// "silence", or "not needed" when no file of the rip reaches them.
-std::string_view EdgeBytesText(bool needed, bool overreads);
 
 }  // namespace pelorin::ripper

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +140,14 @@ std::vector<std::string> PelorinArgs(const std::vector<std::string>& args) {
 }
 
 ProcessResult RunPelorin(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-  return RunProcess(PelorinArgs(args), environment);
+  // The tool remembers drive offsets in the user's configuration; a test that does not bring a
+  // folder of its own gets an empty one, never the developer's.
+  static const TempDir noConfiguration;
+  std::vector<std::string> env = environment;
+  if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("XDG_CONFIG_HOME=", 0) == 0; })) {
+    env.push_back("XDG_CONFIG_HOME=" + noConfiguration.Path().string());
+  }
+  return RunProcess(PelorinArgs(args), env);
 }
 
 }  // namespace pelorin::testing
