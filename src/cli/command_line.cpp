@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 22> kOptions{{
+constexpr std::array<OptionSpec, 24> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -39,6 +39,7 @@ constexpr std::array<OptionSpec, 22> kOptions{{
     {"--overlap", true, Scope::Rip},     {"--blocks", true, Scope::Rip},    {"--retries", true, Scope::Rip},
     {"--speed", true, Scope::Rip},       {"--burst", false, Scope::Rip},    {"--help", false, Scope::Any},
     {"--offset", true, Scope::Rip},      {"--max-offset", true, Scope::OffsetFind},
+    {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::Rip},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
 }};
 
@@ -80,6 +81,8 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--json") line.json = true;
   if (name == "--events") line.events = true;
   if (name == "--burst") line.tuning.burst = true;
+  if (name == "--single-pass") line.singlePass = true;
+  if (name == "--offline") line.offline = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return parsed.Error();
@@ -266,8 +269,13 @@ Options of rip:
   --jitter-mode MODE   none, onerror or always (default: always)
   --overlap N          frames each read repeats from the read before (0 to 26, below --blocks;
                        default: 1, which finds slips of up to 294 samples late and 588 early)
-  --burst              read without an overlap and compare nothing: faster, but a drive that
-                       slips gives a wrong file that looks complete
+  --burst              read without an overlap and compare nothing, in a single pass: faster,
+                       but a drive that slips gives a wrong file that looks complete
+  --single-pass        read each track once and only report what the database says of it; by
+                       default a track the database cannot confirm is read a second time (the
+                       test pass, the drive's cache kept out) and the frames the two passes
+                       disagree on are read again until agreeing reads settle them
+  --offline            look nothing up: every track is "not verified: offline"
   --blocks N           frames per read (1 to 27)
   --retries N          read attempts per block (1 to 99)
   --speed N            read speed as a multiple of 1x (1 to 255)

@@ -48,6 +48,8 @@ struct CommandLine {
   ripper::RipRequest rip;
   RipTuning tuning;
   std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered
+  bool singlePass = false;           // rip --single-pass: no test pass, no re-reads
+  bool offline = false;              // rip --offline: no AccurateRip look-up
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
 };
 

@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/rip_display.h"
 #include "cli/rip_report.h"
+#include "ripper/accurate_rip_lookup.h"
 #include "ripper/atomic_file.h"
 #include "ripper/cue_writer.h"
 #include "ripper/file_commit.h"
@@ -19,6 +20,8 @@
 #include "ripper/rip_output.h"
 #include "ripper/rip_run.h"
 #include "ripper/rip_setup.h"
+#include "ripper/secure_rip.h"
+#include "ripper/stream_reader.h"
 
 namespace pelorin::cli {
 namespace {
@@ -66,6 +69,43 @@ std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& 
   return problems;
 }
 
+// The database's answer for the disc, asked once before the rip so that its verdicts can decide
+// which tracks need a second pass. Fills the setup's identifier and the look-up's outcome.
+ripper::AccurateRipLookup LookUp(const ripper::DiscLayout& disc, bool offline, const std::string& version,
+                                 ripper::RipSetup& setup) {
+  using State = ripper::AccurateRipLookup::State;
+  ripper::AccurateRipLookup lookup;
+  const auto id = ripper::AccurateRipDiscIdOf(disc);
+  if (!id) {
+    lookup.reason = "the disc has no audio track";
+  } else if (offline) {
+    setup.accurateRipId = id->Path();
+    lookup.reason = "offline (--offline)";
+  } else {
+    setup.accurateRipId = id->Path();
+    ripper::HttpOptions options;
+    options.userAgent = "pelorin/" + version;
+    lookup = ripper::LookUpAccurateRip(*id, options);
+  }
+  setup.accurateRipLookup = lookup.state == State::Found           ? "found"
+                            : lookup.state == State::NotInDatabase ? "not in the database"
+                                                                   : "not verified: " + lookup.reason;
+  return lookup;
+}
+
+// Why a rip whose files are all in place still does not prove its audio: tracks the database
+// knows but whose checksums it does not hold. Empty when there are none.
+std::string Unproven(const ripper::RipSummary& summary) {
+  std::size_t count = 0;
+  for (const auto& file : summary.files) {
+    count += file.accurateRip.kind == ripper::AccurateRipVerdict::Kind::NotAccurate ? 1 : 0;
+  }
+  if (count == 0) return {};
+  return std::to_string(count) + " of " + std::to_string(summary.files.size()) +
+         " tracks do not match the AccurateRip database (another pressing, or damage that reads the same "
+         "every time)";
+}
+
 }  // namespace
 
 ExitStatus RunRip(const CommandLine& line) {
@@ -93,10 +133,19 @@ ExitStatus RunRip(const CommandLine& line) {
   if (!jsonOut) progress.emplace(StandardOutputIsTerminal());
   WatchForInterrupt();
   RipDisplay display(*plan, line.events, std::move(progress));
-  const auto ran = ripper::RunPlan(*session.host, *plan, output, display);
+  ripper::RipSetup setup;
+  const ripper::AccurateRipLookup lookup = LookUp(*disc, line.offline, control.GetVersion(), setup);
+  const ripper::SecureRipOptions secure{.secure = !line.singlePass && !line.tuning.burst,
+                                        .offset = offset.offset,
+                                        .overreads = request.overreads,
+                                        .mendable = line.rip.format == ripper::AudioFormat::Wav,
+                                        .limits = {}};
+  const auto ran = ripper::RunSecureRip(*session.host, *disc, *plan, output, display, lookup, secure);
   if (!ran.Ok()) return Fail(ExitStatus::Failed, ran.Error());
   ripper::RipSummary summary = *ran;
-  ripper::CommitFiles(summary);
+  summary.setup = setup;
+  summary.setup.secure = secure.secure;
+  if (secure.secure) summary.setup.cache = ripper::StreamReader::CacheHandling();
   ripper::DescribeSetup(control, *disc, line.tuning.speed.value_or(0), summary.setup);
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
@@ -105,7 +154,10 @@ ExitStatus RunRip(const CommandLine& line) {
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
   if (!unwritten.empty()) return Fail(ExitStatus::Failed, unwritten);
-  if (ripper::AllDelivered(summary)) return ExitStatus::Success;
+  if (ripper::AllDelivered(summary)) {
+    const std::string unproven = Unproven(summary);
+    return unproven.empty() ? ExitStatus::Success : Fail(ExitStatus::Incomplete, unproven);
+  }
   std::size_t incomplete = 0;
   for (const auto& file : summary.files) incomplete += ripper::Delivered(file) ? 0 : 1;
   std::string message = std::string(Interrupted() ? "interrupted: " : "") + std::to_string(incomplete) + " of " +

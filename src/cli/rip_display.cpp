@@ -20,6 +20,16 @@ void RipDisplay::Emit(const std::string& line) {
 
 void RipDisplay::RunStarted() { Emit(EventJson("ExtractionStart")); }
 
+// A pass after the copy: its own event line, and on a terminal the copy's progress line ends
+// and a line says what is read now.
+void RipDisplay::PassStarted(ripper::RipPass pass) {
+  const bool test = pass == ripper::RipPass::Test;
+  Emit(EventJson(test ? "TestPassStart" : "RereadStart"));
+  if (!progress_ || !StandardOutputIsTerminal()) return;
+  WriteOut(progress_->Finish() + (test ? "test pass: the tracks the database cannot confirm, read again\n"
+                                       : "re-reading the frames test and copy disagree on\n"));
+}
+
 void RipDisplay::FileStarted(const ripper::FileProgress& file) {
   Emit(FileStartEventJson(file.file, file.start, file.end, file.queueId));
   fileStarted_ = std::chrono::steady_clock::now();

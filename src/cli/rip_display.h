@@ -17,6 +17,7 @@ class RipDisplay final : public ripper::RipObserver {
   RipDisplay(const ripper::RipPlan& plan, bool eventLines, std::optional<ProgressBar> progress);
 
   void RunStarted() override;
+  void PassStarted(ripper::RipPass pass) override;
   void FileStarted(const ripper::FileProgress& file) override;
   void Status(std::int32_t status, std::int32_t frame, const ripper::FileProgress* file) override;
   void FileEnded() override;

@@ -60,11 +60,8 @@ class SuspectBlocks final : public RipObserver {
       : inner_(inner), blockFrames_(blockFrames), testPass_(testPass) {}
 
   void RunStarted() override {
-    if (testPass_) {
-      inner_.PassStarted(RipPass::Test);
-    } else {
-      inner_.RunStarted();
-    }
+    if (testPass_) inner_.PassStarted(RipPass::Test);
+    inner_.RunStarted();
   }
   void FileStarted(const FileProgress& file) override {
     current_ = &spans_[file.queueId];
@@ -81,9 +78,7 @@ class SuspectBlocks final : public RipObserver {
     current_ = nullptr;
     inner_.FileEnded();
   }
-  void RunEnded() override {
-    if (!testPass_) inner_.RunEnded();
-  }
+  void RunEnded() override { inner_.RunEnded(); }
   bool StopRequested() override { return inner_.StopRequested(); }
 
   // Frame indices of the file queued as `queueId`.

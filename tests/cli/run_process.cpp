@@ -142,11 +142,15 @@ std::vector<std::string> PelorinArgs(const std::vector<std::string>& args) {
 ProcessResult RunPelorin(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   // The tool remembers drive offsets in the user's configuration; a test that does not bring a
   // folder of its own gets an empty one, never the developer's.
+  // Nor does it reach the network: without a server of its own, the database is a loopback
+  // port where nothing listens, and every look-up fails at once as "not verified".
   static const TempDir noConfiguration;
   std::vector<std::string> env = environment;
-  if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("XDG_CONFIG_HOME=", 0) == 0; })) {
-    env.push_back("XDG_CONFIG_HOME=" + noConfiguration.Path().string());
-  }
+  const auto given = [&env](std::string_view name) {
+    return std::any_of(env.begin(), env.end(), [name](const std::string& e) { return e.rfind(name, 0) == 0; });
+  };
+  if (!given("XDG_CONFIG_HOME=")) env.push_back("XDG_CONFIG_HOME=" + noConfiguration.Path().string());
+  if (!given("PELORIN_ACCURATERIP_URL=")) env.push_back("PELORIN_ACCURATERIP_URL=http://127.0.0.1:9");
   return RunProcess(PelorinArgs(args), env);
 }
 
