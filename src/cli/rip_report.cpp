@@ -140,6 +140,12 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   json.Key("confidence").Number(file.accurateRip.confidence);
   json.Key("total_confidence").Number(file.accurateRip.totalConfidence);
   json.Key("text").String(ripper::VerdictText(file.accurateRip));
+  json.Key("other_pressings").BeginArray();
+  for (const ripper::OtherPressing& other : file.otherPressings) {
+    json.BeginObject().Key("shift").Number(other.shift).Key("version").Number(other.version);
+    json.Key("confidence").Number(other.confidence).EndObject();
+  }
+  json.EndArray();
   json.EndObject();
   json.Key("jitter_detected").Number(p.jitterDetected);
   json.Key("jitter_corrections").Number(p.jitterCorrected);

@@ -149,6 +149,15 @@ void FileSection(std::string& text, const FileResult& file) {
     Line(text, "AccurateRip v1", Hex(*file.accurateRipV1));
     Line(text, "AccurateRip v2", Hex(*file.accurateRipV2));
     Line(text, "AccurateRip", VerdictText(file.accurateRip));
+    if (!file.otherPressings.empty()) {
+      std::string pressings;
+      for (const OtherPressing& other : file.otherPressings) {
+        if (!pressings.empty()) pressings += "; ";
+        pressings += "at " + std::string(other.shift > 0 ? "+" : "") + std::to_string(other.shift) + " samples (v" +
+                     std::to_string(other.version) + ", confidence " + std::to_string(other.confidence) + ")";
+      }
+      Line(text, "Other pressings", pressings);
+    }
   } else {
     Line(text, "AccurateRip", "none for a range of frames");
   }

@@ -34,6 +34,14 @@ struct SecureResult {
   bool settled = false;
 };
 
+// A track that does not match the database at the rip's offset may match at another: a pressing
+// of the disc cut that many samples apart from the one the database knows.
+struct OtherPressing {
+  std::int32_t shift = 0;  // samples from the rip's own correction
+  int version = 1;
+  int confidence = 0;
+};
+
 // A peak of 32768 is full scale.
 struct FileLevels {
   std::uint16_t peak = 0;
@@ -47,6 +55,7 @@ struct FileResult {
   std::optional<std::uint32_t> accurateRipV1;
   std::optional<std::uint32_t> accurateRipV2;
   AccurateRipVerdict accurateRip;
+  std::vector<OtherPressing> otherPressings;  // looked for when the track is not accurate
   SecureResult secure;
   FileLevels levels;
   bool preEmphasis = false;              // the track's control bits ask for de-emphasis

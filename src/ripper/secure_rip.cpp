@@ -1,5 +1,6 @@
 #include "ripper/secure_rip.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "ripper/discarding_writer.h"
 #include "ripper/disputed_frames.h"
 #include "ripper/file_commit.h"
+#include "ripper/offset_finder.h"
 #include "ripper/pcm_file.h"
 #include "ripper/rip_run.h"
 #include "ripper/stream_reader.h"
@@ -49,6 +51,42 @@ void TakeChecksums(FileResult& file, const TrackChecksums& sums) {
 
 std::string WrittenPath(const FileResult& file) {
   return file.writtenAs.empty() ? file.planned.path.string() : file.writtenAs;
+}
+
+// Room either side of a track for the search for other pressings: the widest offset drives have.
+constexpr std::int32_t kPressingRoomFrames = 10;
+constexpr std::uint32_t kSamplesPerFrame = 588;
+
+// Where a track that the database does not confirm would match it: its file's audio with ten
+// frames of the disc read either side, searched at every shift in one pass.
+void FindOtherPressings(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup,
+                        StreamReader& reader) {
+  const int index = AudioIndex(disc, file.planned.number);
+  const auto entries = EntriesOfTrack(lookup.response, index);
+  const std::vector<std::uint8_t> audio = ReadPcmFrames(file.writtenAs, 0, file.planned.Frames());
+  if (entries.empty() || audio.empty()) return;
+  StreamRead before;
+  StreamRead after;
+  const std::int32_t roomBefore = std::min(kPressingRoomFrames, file.planned.start);
+  const std::int32_t roomAfter = std::min(kPressingRoomFrames, disc.leadOut - file.planned.end);
+  if (roomBefore <= 0 || !reader.Read(file.planned.start - roomBefore, static_cast<std::uint32_t>(roomBefore), before)) {
+    before.audio.clear();
+  }
+  if (roomAfter <= 0 || !reader.Read(file.planned.end, static_cast<std::uint32_t>(roomAfter), after)) after.audio.clear();
+  std::vector<std::uint8_t> room;
+  room.reserve(before.audio.size() + audio.size() + after.audio.size());
+  room.insert(room.end(), before.audio.begin(), before.audio.end());
+  room.insert(room.end(), audio.begin(), audio.end());
+  room.insert(room.end(), after.audio.begin(), after.audio.end());
+  const OffsetSearchTrack track{.audio = room,
+                                .trackStart = static_cast<std::int64_t>(before.audio.size() / 4),
+                                .trackSamples = file.planned.Frames() * kSamplesPerFrame,
+                                .firstAudioTrack = file.planned.firstAudioTrack,
+                                .lastAudioTrack = file.planned.lastAudioTrack};
+  for (const OffsetMatch& match :
+       OtherOffsetMatches(track, entries, static_cast<std::int32_t>(kPressingRoomFrames * kSamplesPerFrame))) {
+    file.otherPressings.push_back({.shift = match.offset, .version = match.version, .confidence = match.confidence});
+  }
 }
 
 // Passes a pass's events on, and keeps the blocks it reported as not proven: those whose jitter
@@ -183,12 +221,27 @@ Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   return copied;
 }
 
+// A track the database knows but does not confirm is searched for at other offsets, when its
+// file can be read back.
+void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLayout& disc,
+                           const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  CDDrive* drive = host.Control().OpenedDrive();
+  if (drive == nullptr || !options.mendable) return;
+  StreamReader reader(*drive, options.offset, disc.leadOut, options.overreads);
+  for (FileResult& file : summary.files) {
+    if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
+      FindOtherPressings(file, disc, lookup, reader);
+    }
+  }
+}
+
 }  // namespace
 
 Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);
+  if (rip.Ok() && !observer.StopRequested()) LookForOtherPressings(host, *rip, disc, lookup, options);
   // Every pass has had its say: only now may a file take its final name.
   if (rip.Ok()) CommitFiles(*rip);
   return rip;

@@ -129,7 +129,7 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
   EXPECT_EQ(f.at("test_crc32"), "0000ABCE");
   EXPECT_EQ(f.at("crc32_matches_test"), false);
   EXPECT_EQ(f.at("accuraterip"), nlohmann::json::parse(R"({"verdict":"not_in_database","version":0,"confidence":0,
-      "total_confidence":0,"text":"not in the database"})"));
+      "total_confidence":0,"text":"not in the database","other_pressings":[]})"));
   EXPECT_EQ(f.at("failed_block_frames"), nlohmann::json::parse("[1100]"));
   EXPECT_EQ(f.at("read_failure_frames"), nlohmann::json::parse("[]"));
   EXPECT_EQ(f.at("secure"), nlohmann::json::parse(R"({"tested":true,"reread":[{"first":1100,"end":1127}],

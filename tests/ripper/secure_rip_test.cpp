@@ -49,14 +49,18 @@ std::vector<std::uint8_t> FileAudio(const std::filesystem::path& path) {
   return bytes.size() < 44 ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end());
 }
 
-// The database's answer for a disc whose every track was ripped as the image holds it.
-AccurateRipLookup Confirming(const emulator::DiscImage& disc, const RipPlan& plan) {
+// The database's answer for a disc whose every track was ripped as the image holds it, or from
+// a pressing cut `shift` samples later.
+AccurateRipLookup Confirming(const emulator::DiscImage& disc, const RipPlan& plan, std::int32_t shift = 0) {
   AccurateRipLookup lookup{.state = AccurateRipLookup::State::Found, .response = {}, .reason = {}};
   AccurateRipPressing pressing;
   for (const PlannedFile& file : plan.files) {
     TrackChecksums sums(file);
-    sums.Add(DiscAudio(disc, file));
-    pressing.tracks.push_back({.confidence = 7, .crc = sums.Accurate()->V2(), .crc450 = 0});
+    std::vector<std::uint8_t> bytes(file.Frames() * kFrameBytes);
+    EXPECT_TRUE(disc.ReadStream(std::int64_t{file.start} * static_cast<std::int64_t>(kFrameBytes) + 4 * shift,
+                                bytes.data(), bytes.size()));
+    sums.Add(bytes);
+    pressing.tracks.push_back({.confidence = 7, .crc = sums.Accurate()->V1(), .crc450 = 0});
   }
   lookup.response.pressings.push_back(pressing);
   return lookup;
@@ -190,6 +194,23 @@ TEST(RipperSecureRipTest, StableCorruptionIsNeverCalledAccurate) {
   // Confirmed tracks were read once.
   EXPECT_FALSE(summary.files[0].secure.tested);
   EXPECT_FALSE(summary.files[2].secure.tested);
+}
+
+// The database knows a pressing cut 12 samples from the one in the drive: no track is accurate,
+// and each names the shift at which it would be.
+TEST(RipperSecureRipTest, ATrackOfAnotherPressingIsNotAccurateAndSaysWhereItWouldMatch) {
+  Rip rip(testing::ThreeTrackDisc(), {}, {});
+  const RipSummary summary = rip.Run(Confirming(*rip.disc, rip.plan, 12));
+  ASSERT_EQ(summary.files.size(), 3u);
+  for (const FileResult& file : summary.files) {
+    SCOPED_TRACE(file.planned.name);
+    EXPECT_EQ(file.accurateRip.kind, Kind::NotAccurate);
+    ASSERT_EQ(file.otherPressings.size(), 1u);
+    EXPECT_EQ(file.otherPressings[0].shift, 12);
+    EXPECT_EQ(file.otherPressings[0].version, 1);
+    EXPECT_EQ(file.otherPressings[0].confidence, 7);
+    EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+  }
 }
 
 // Six tracks of 27 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
