@@ -1,0 +1,112 @@
+// A secure rip as a user runs it: what the database confirms is read once, what it cannot is
+// tested, and a disc the database knows by other checksums ends with a status that says so.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "disc_fixtures.h"
+#include "ripper/accurate_rip.h"
+#include "ripper/accurate_rip_disc_id.h"
+#include "ripper/accurate_rip_response.h"
+#include "ripper/disc_layout.h"
+#include "run_process.h"
+#include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int32_t kFrameBytes = 2352;
+const std::vector<std::int32_t> kStarts{0, 1200, 2000};
+constexpr std::int32_t kLeadOut = 3000;
+
+void PutLittleEndian32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+ripper::DiscLayout Layout() {
+  ripper::DiscLayout disc;
+  for (std::size_t i = 0; i < kStarts.size(); ++i) {
+    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
+  }
+  disc.leadOut = kLeadOut;
+  return disc;
+}
+
+// The database's answer for the disc: each track's v1 checksum of the BIN, plus `wrong`.
+std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong) {
+  const auto id = ripper::AccurateRipDiscIdOf(Layout());
+  std::string out(1, static_cast<char>(kStarts.size()));
+  PutLittleEndian32(out, id->id1);
+  PutLittleEndian32(out, id->id2);
+  PutLittleEndian32(out, id->cddb);
+  for (std::size_t i = 0; i < kStarts.size(); ++i) {
+    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+    ripper::AccurateRip sums(static_cast<std::uint32_t>(end - kStarts[i]) * 588, i == 0, i + 1 == kStarts.size());
+    sums.Add(std::span(bin).subspan(std::size_t(kStarts[i]) * kFrameBytes, std::size_t(end - kStarts[i]) * kFrameBytes));
+    out.push_back(9);
+    PutLittleEndian32(out, sums.V1() + wrong);
+    PutLittleEndian32(out, 0);
+  }
+  return out;
+}
+
+struct SecureCase {
+  const char* name;
+  std::vector<std::string> options;
+  int served;               // -1: no server; 0: the disc's checksums; else those plus this
+  int status;
+  bool testPass;
+  const char* verdict;
+};
+
+TEST(CliSecureRipProcessTest, TheDatabaseDecidesWhatIsReadTwice) {
+  const SecureCase cases[] = {
+      {"confirmed", {}, 0, 0, false, "accurate"},
+      {"offline", {"--offline"}, -1, 0, true, "not_verified"},
+      {"no database at the address", {}, -1, 0, true, "not_verified"},
+      {"other checksums", {}, 1, 5, true, "not_accurate"},
+      {"single pass", {"--single-pass", "--offline"}, -1, 0, false, "not_verified"},
+  };
+  TempDir dir;
+  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
+  WriteText(dir.Path() / "disc.cue",
+            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
+  const auto bin = ReadBytes(dir.Path() / "disc.bin");
+  const std::string path = "/" + ripper::AccurateRipDiscIdOf(Layout())->Path();
+  for (const SecureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer server;
+    std::vector<std::string> env;
+    if (c.served >= 0) {
+      server.Serve(path, {.status = 200, .body = Answer(bin, static_cast<std::uint32_t>(c.served))});
+      env.push_back("PELORIN_ACCURATERIP_URL=" + server.BaseUrl());
+    }
+    const std::string out = dir.File(std::string("out-") + c.name);
+    std::vector<std::string> args{"rip", "--image", dir.File("disc.cue"), "--out", out, "--events"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProcessResult rip = RunPelorin(args, env);
+    EXPECT_EQ(rip.status, c.status) << rip.err;
+    EXPECT_EQ(rip.out.find(R"({"event":"TestPassStart"})") != std::string::npos, c.testPass) << rip.out;
+    const json summary = json::parse(rip.out.substr(rip.out.rfind("\n{\"summary\"") + 1))["summary"];
+    for (std::size_t i = 0; i < kStarts.size(); ++i) {
+      const json& file = summary["files"][i];
+      EXPECT_EQ(file["accuraterip"]["verdict"], c.verdict);
+      EXPECT_EQ(file["test_crc32"].is_null(), !c.testPass);
+      const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+      EXPECT_EQ(WavAudio(file["file"].get<std::string>()),
+                std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[i]} * kFrameBytes,
+                                          bin.begin() + std::int64_t{end} * kFrameBytes));
+    }
+    if (c.status == 5) {
+      EXPECT_NE(rip.err.find("do not match the AccurateRip database"), std::string::npos) << rip.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelorin::testing
