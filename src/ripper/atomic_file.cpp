@@ -7,9 +7,10 @@
 
 namespace pelorin::ripper {
 
-Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
+Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+                                                  const std::filesystem::path& temporary) {
   using Result = Parsed<std::filesystem::path>;
-  const std::filesystem::path marked = MarkedPath(path);
+  const std::filesystem::path marked = temporary.empty() ? MarkedPath(path) : temporary;
   {
     std::ofstream out(marked, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

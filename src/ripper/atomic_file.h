@@ -10,7 +10,9 @@
 
 namespace pelorin::ripper {
 
-// The path written, or why it could not be; on failure the final name is as it was.
-Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text);
+// The path written, or why it could not be; on failure the final name is as it was. The text is
+// written under `temporary` first, the path's marked name unless given.
+Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+                                                  const std::filesystem::path& temporary = {});
 
 }  // namespace pelorin::ripper

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "ripper/atomic_file.h"
 #include "ripper/read_offset.h"
 
 namespace pelorin::ripper {
@@ -177,22 +178,7 @@ Parsed<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file
   // A name of its own, so that two runs saving at once never write into one temporary file.
   std::random_device seed;
   const std::filesystem::path temporary = file.string() + ".tmp-" + std::to_string(seed());
-  const std::string text = offsets.Text();
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out.flush()) {
-      std::filesystem::remove(temporary, ec);
-      return Result::Fail(file.string() + ": cannot be written");
-    }
-  }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return Result::Fail(file.string() + ": cannot take its name: " + ec.message());
-  }
-  return file;
+  return WriteFileAtomically(file, offsets.Text(), temporary);
 }
 
 }  // namespace pelorin::ripper
