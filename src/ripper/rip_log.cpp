@@ -6,6 +6,7 @@
 #include "drive/frame_math.h"
 #include "ripper/accurate_rip_verdict.h"
 #include "ripper/extract_status_name.h"
+#include "ripper/disputed_frames.h"
 #include "ripper/file_commit.h"
 #include "ripper/file_problem.h"
 
@@ -117,8 +118,18 @@ std::string Where(const FileResult& file) {
   return "not written";
 }
 
+// What the file's audio rests on, once it is delivered.
+std::string Proof(const FileResult& file) {
+  if (file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) return "accurately ripped";
+  if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate) return "not accurate";
+  if (!file.secure.tested) return "one pass, not verified";
+  if (file.secure.reread.empty()) return "test and copy agree";
+  return "test and copy differed in " + std::to_string(FramesIn(file.secure.reread)) + " frames, settled by " +
+         std::to_string(file.secure.rereads) + " re-reads";
+}
+
 std::string Outcome(const FileResult& file) {
-  if (Delivered(file)) return "complete";
+  if (Delivered(file)) return "complete, " + Proof(file);
   if (!file.Complete()) return "incomplete: " + FileProblem(file);
   return "complete, but " + FileProblem(file);
 }
@@ -144,7 +155,10 @@ void FileSection(std::string& text, const FileResult& file) {
   const std::optional<std::uint32_t> test = file.secure.tested ? file.secure.testCrc32 : std::nullopt;
   Line(text, "Test CRC", test ? Hex(*test) : "not tested");
   Line(text, "Copy CRC",
-       Hex(file.crc32) + (test ? (*test == file.crc32 ? " (matches the test)" : " (differs from the test)") : ""));
+       Hex(file.crc32) + (test ? (*test == file.crc32     ? " (matches the test)"
+                                  : file.secure.settled ? " (after re-reads; the test read differed)"
+                                                        : " (differs from the test)")
+                               : ""));
   if (file.accurateRipV1 && file.accurateRipV2) {
     Line(text, "AccurateRip v1", Hex(*file.accurateRipV1));
     Line(text, "AccurateRip v2", Hex(*file.accurateRipV2));

@@ -148,7 +148,7 @@ Track 01
   Given up:        none
   Re-read:         none
   Unresolved:      none
-  Outcome:         complete
+  Outcome:         complete, accurately ripped
 
 Track 02
   File:            /m/track02.wav.incomplete (under its marked name; the older /m/track02.wav was left as it was)
