@@ -112,7 +112,7 @@ ProcessResult RunAndSignalAt(const std::vector<std::string>& args, const std::st
   TempDir capture;
   ProcessResult result;
   int out = -1;
-  const pid_t pid = Spawn(args, environment, "", capture.File("err"), &out, result.err);
+  const pid_t pid = Spawn(args, ToolEnvironment(environment), "", capture.File("err"), &out, result.err);
   if (pid < 0) return result;
   bool signalled = false;
   char buffer[4096];
@@ -139,19 +139,22 @@ std::vector<std::string> PelorinArgs(const std::vector<std::string>& args) {
   return full;
 }
 
-ProcessResult RunPelorin(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-  // The tool remembers drive offsets in the user's configuration; a test that does not bring a
-  // folder of its own gets an empty one, never the developer's.
-  // Nor does it reach the network: without a server of its own, the database is a loopback
-  // port where nothing listens, and every look-up fails at once as "not verified".
+// The tool remembers drive offsets in the user's configuration; a test that does not bring a
+// folder of its own gets an empty one, never the developer's. Nor does it reach the network:
+// without a server of its own, the database is a loopback port where nothing listens, and every
+// look-up fails at once as "not verified".
+std::vector<std::string> ToolEnvironment(std::vector<std::string> env) {
   static const TempDir noConfiguration;
-  std::vector<std::string> env = environment;
   const auto given = [&env](std::string_view name) {
     return std::any_of(env.begin(), env.end(), [name](const std::string& e) { return e.rfind(name, 0) == 0; });
   };
   if (!given("XDG_CONFIG_HOME=")) env.push_back("XDG_CONFIG_HOME=" + noConfiguration.Path().string());
   if (!given("PELORIN_ACCURATERIP_URL=")) env.push_back("PELORIN_ACCURATERIP_URL=http://127.0.0.1:9");
-  return RunProcess(PelorinArgs(args), env);
+  return env;
+}
+
+ProcessResult RunPelorin(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  return RunProcess(PelorinArgs(args), ToolEnvironment(environment));
 }
 
 }  // namespace pelorin::testing

@@ -16,8 +16,12 @@ struct ProcessResult {
 // `environment` entries ("NAME=value") are added to the test's own environment.
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
-// Runs the program until a line of its standard output contains `marker`, then sends it
-// `signal` and collects the rest.
+// `environment` with what keeps the tool under test to itself: an empty configuration folder
+// and an AccurateRip address where nothing answers, unless the test gives its own.
+std::vector<std::string> ToolEnvironment(std::vector<std::string> environment);
+
+// Runs the tool (`args` from PelorinArgs) in its test environment until a line of its standard
+// output contains `marker`, then sends it `signal` and collects the rest.
 ProcessResult RunAndSignalAt(const std::vector<std::string>& args, const std::string& marker, int signal,
                              const std::vector<std::string>& environment = {});
 
