@@ -1,7 +1,6 @@
 #include "ripper/rip_output.h"
 
 #include <algorithm>
-#include <array>
 
 #include "automation/hresult.h"
 #include "ripper/encoder_pipe.h"
@@ -18,7 +17,7 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)
-    : files_(plan.files), writer_(std::move(writer)) {
+    : files_(plan.files), writer_(std::move(writer)), pipeline_(*writer_) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     byPath_.emplace(MarkedPath(files_[i]).string(), i);
     checksums_.emplace_back(files_[i]);
@@ -34,11 +33,17 @@ HResult RipOutput::Initialize(VariantBool* pVal) {
 
 HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
   *pVal = kVariantFalse;
+  // A file the control left open is written out as it stands before anything of it is reused.
+  if (current_ != nullptr) pipeline_.Finish();
   error_.clear();
   current_ = nullptr;
   const auto found = byPath_.find(FileName);
   if (found == byPath_.end()) {
     error_ = FileName + ": not a file of the rip";
+    return kSOk;
+  }
+  if (!pipeline_.Start()) {
+    error_ = FileName + ": no thread could be started to write it";
     return kSOk;
   }
   const std::size_t index = found->second;
@@ -48,8 +53,13 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
   current_ = &checksums_[index];
   window_ = &files_[index].window;
   delivered_ = 0;
+  failureReported_ = false;
+  pipeline_.Begin(*current_);
   // What no read may reach opens the file as silence; a file of nothing else is whole at once.
-  if (!WriteZeros(window_->zerosBefore) || (window_->keepBytes == 0 && !WriteZeros(window_->zerosAfter))) {
+  // The silence is waited for, rare as it is, so that a file that cannot take it is one that
+  // could not be created, as it was before the writing moved off this thread.
+  const std::uint64_t zeros = window_->zerosBefore + (window_->keepBytes == 0 ? window_->zerosAfter : 0);
+  if (zeros > 0 && !(pipeline_.PushZeros(zeros) && pipeline_.Finish())) {
     // The control closes only a file it could create.
     writer_->Close();
     current_ = nullptr;
@@ -57,24 +67,6 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
   }
   *pVal = kVariantTrue;
   return kSOk;
-}
-
-bool RipOutput::Take(std::span<const std::uint8_t> audio) {
-  // Only what the file took is counted: the checksums describe the file, not the hope.
-  if (audio.empty()) return true;
-  if (!writer_->Write(audio)) return false;
-  current_->Add(audio);
-  return true;
-}
-
-bool RipOutput::WriteZeros(std::uint32_t bytes) {
-  static constexpr std::array<std::uint8_t, 16 * 2352> kSilence{};
-  while (bytes > 0) {
-    const auto piece = std::min<std::uint32_t>(bytes, kSilence.size());
-    if (!Take(std::span(kSilence).first(piece))) return false;
-    bytes -= piece;
-  }
-  return true;
 }
 
 HResult RipOutput::ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLength, VariantBool* pVal) {
@@ -90,11 +82,14 @@ HResult RipOutput::ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLeng
   delivered_ += audio.size();
   const std::uint64_t from = std::max(pieceStart, keepFrom);
   const std::uint64_t to = std::min(delivered_, keepTo);
-  if (from < to) {
-    if (!Take(audio.subspan(static_cast<std::size_t>(from - pieceStart), static_cast<std::size_t>(to - from)))) {
-      return kSOk;
-    }
-    if (to == keepTo && !WriteZeros(window_->zerosAfter)) return kSOk;
+  // Only what the file took is counted: the checksums describe the file, not the hope. The
+  // pipeline counts a piece once the writer has taken it, and a failed write shows on the
+  // block after it, kept or not, or at the latest when the file closes.
+  const auto kept = from < to ? audio.subspan(static_cast<std::size_t>(from - pieceStart), static_cast<std::size_t>(to - from))
+                              : std::span<const std::uint8_t>();
+  if (!pipeline_.Push(kept) || (from < to && to == keepTo && !pipeline_.PushZeros(window_->zerosAfter))) {
+    failureReported_ = true;
+    return kSOk;
   }
   *pVal = kVariantTrue;
   return kSOk;
@@ -103,7 +98,11 @@ HResult RipOutput::ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLeng
 HResult RipOutput::CloseFile() {
   if (current_ == nullptr) return automation::kFail;
   current_ = nullptr;
-  return writer_->Close() ? kSOk : automation::kFail;
+  // A failure that a ProcessData reported already has aborted the file; only one nobody has
+  // heard of yet fails the close.
+  const bool written = pipeline_.Finish() || failureReported_;
+  const bool closed = writer_->Close();
+  return written && closed ? kSOk : automation::kFail;
 }
 
 // Every file the control creates it also closes, so nothing is left to finish.

@@ -1,6 +1,8 @@
 // The encoder that the control writes a rip through, whatever its format: each planned file is
 // written by the format's writer and its checksums are taken from the audio as the writer
-// accepts it, so nothing is read back from the disk to check it.
+// accepts it, so nothing is read back from the disk to check it. The writing and the checksums
+// run on threads of their own, behind the control's reads; a file is complete, and its
+// checksums final, once CloseFile returns.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "automation/dispatchable.h"
 #include "engine/audio_encoder.h"
 #include "ripper/audio_format.h"
+#include "ripper/audio_pipeline.h"
 #include "ripper/file_writer.h"
 #include "ripper/rip_plan.h"
 #include "ripper/track_checksums.h"
@@ -25,9 +28,11 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format, std::string& error);
   RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
 
-  // What the writer took of the plan's file at `index`, the last time it was written.
+  // What the writer took of the plan's file at `index`, the last time it was written; of a
+  // file being written, only once it is closed.
   const TrackChecksums& Checksums(std::size_t index) const { return checksums_.at(index); }
-  // Why the last file could not be created or did not close well; empty otherwise.
+  // Why the last file could not be created or did not close well; empty otherwise. Asked once
+  // the file is closed.
   const std::string& LastError() const;
 
   HResult Initialize(VariantBool* pVal) override;
@@ -43,10 +48,6 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
                              std::uint32_t* argError) override;
 
  private:
-  // Writes to the open file and counts what it took.
-  bool Take(std::span<const std::uint8_t> audio);
-  bool WriteZeros(std::uint32_t bytes);
-
   std::vector<PlannedFile> files_;
   std::map<std::string, std::size_t> byPath_;
   std::vector<TrackChecksums> checksums_;
@@ -54,7 +55,11 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   TrackChecksums* current_ = nullptr;  // of the open file
   const ReadWindow* window_ = nullptr;  // of the open file: what of the delivery it keeps
   std::uint64_t delivered_ = 0;         // bytes the control handed over for the open file
+  // A write of the open file failed and a ProcessData has said so.
+  bool failureReported_ = false;
   std::string error_;
+  // Declared after the writer, so that its threads are gone before the writer is.
+  AudioPipeline pipeline_;
 };
 
 }  // namespace pelorin::ripper

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pelorin::ripper {
@@ -11,15 +12,37 @@ namespace {
 constexpr std::uint32_t kSamplesPerFrame = 588;
 constexpr std::size_t kFrameBytes = 2352;
 
-std::uint16_t FramePeak(const std::uint8_t* frame) {
-  // Magnitudes as 32-bit values, so that -32768 has one and the loop stays branch-free.
-  std::uint32_t peak = 0;
-  for (std::size_t i = 0; i < kFrameBytes; i += 2) {
-    const auto value = static_cast<std::int16_t>(frame[i] | (frame[i + 1] << 8));
-    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int32_t>(value) : value);
-    peak = std::max(peak, magnitude);
+// A little-endian sample, read as one 16-bit load where the machine is little-endian itself.
+std::int16_t SampleAt(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::int16_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  } else {
+    return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
   }
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(peak, 32768));
+}
+
+// Joining a frame's CRC onto the file's needs the operator that moves a CRC past 2352 bytes;
+// zlib makes it once here instead of in every crc32_combine, which was most of that call.
+uLong FrameCombineOperator() {
+  static const uLong op = crc32_combine_gen(static_cast<z_off_t>(kFrameBytes));
+  return op;
+}
+
+std::uint16_t FramePeak(const std::uint8_t* frame) {
+  // The frame's lowest and highest sample, each kept in 16 bits: as plain lanes of int16 the
+  // compiler takes eight samples a step with the packed min and max, where widening
+  // every sample to its magnitude first made this a tenth of the rip. The magnitude is taken
+  // once, of the two, in 32 bits, so that -32768 gives 32768.
+  std::int16_t low = 0;
+  std::int16_t high = 0;
+  for (std::size_t i = 0; i < kFrameBytes; i += 2) {
+    const std::int16_t value = SampleAt(frame + i);
+    low = value < low ? value : low;
+    high = value > high ? value : high;
+  }
+  return static_cast<std::uint16_t>(std::max(-std::int32_t{low}, std::int32_t{high}));
 }
 
 std::uint32_t CrcOf(const std::uint8_t* bytes, std::size_t count) {
@@ -37,7 +60,7 @@ void TrackChecksums::AddFrame(const std::uint8_t* frame) {
   const std::uint32_t crc = CrcOf(frame, kFrameBytes);
   frameCrcs_.push_back(crc);
   // The file's CRC is made of its frames' CRCs, so no byte is run through CRC32 twice.
-  wholeFramesCrc_ = static_cast<std::uint32_t>(crc32_combine(wholeFramesCrc_, crc, static_cast<z_off_t>(kFrameBytes)));
+  wholeFramesCrc_ = static_cast<std::uint32_t>(crc32_combine_op(wholeFramesCrc_, crc, FrameCombineOperator()));
   peak_ = std::max(peak_, FramePeak(frame));
 }
 

@@ -1,10 +1,11 @@
 // The rip's output as the control's encoder sink drives it: the files it writes, and checksums
-// that describe exactly the audio each file took.
+// that describe exactly the audio each file took, however far the writing lags behind.
 #include "ripper/rip_output.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/extraction_types.h"
@@ -27,11 +28,11 @@ std::vector<std::uint8_t> Audio(std::uint32_t frames, std::uint32_t seed) {
 }
 
 // Two tracks of a disc, the first and the last, as the planner sees them.
-RipPlan TwoTracks(const std::filesystem::path& folder) {
+RipPlan TwoTracks(const std::filesystem::path& folder, std::int32_t firstFrames = 30, std::int32_t secondFrames = 20) {
   DiscLayout disc;
-  disc.tracks = {{.number = 1, .start = 0, .length = 30, .audio = true, .copyPermitted = false},
-                 {.number = 2, .start = 30, .length = 20, .audio = true, .copyPermitted = false}};
-  disc.leadOut = 50;
+  disc.tracks = {{.number = 1, .start = 0, .length = firstFrames, .audio = true, .copyPermitted = false},
+                 {.number = 2, .start = firstFrames, .length = secondFrames, .audio = true, .copyPermitted = false}};
+  disc.leadOut = firstFrames + secondFrames;
   RipRequest request;
   request.outDir = folder;
   auto plan = PlanRip(disc, request);
@@ -53,6 +54,38 @@ bool Process(RipOutput& output, std::span<const std::uint8_t> audio) {
   return ok != kVariantFalse;
 }
 
+// Hands the audio over in pieces of the sizes given, in turn, and says whether every piece was
+// taken; it stops at the first that was not.
+bool ProcessInPieces(RipOutput& output, std::span<const std::uint8_t> audio, std::span<const std::size_t> sizes) {
+  for (std::size_t at = 0, turn = 0; at < audio.size(); at += sizes[turn++ % sizes.size()]) {
+    if (!Process(output, audio.subspan(at, std::min(sizes[turn % sizes.size()], audio.size() - at)))) return false;
+  }
+  return true;
+}
+
+// A writer that takes a set number of bytes, as a disk that fills up does, and keeps them.
+class FillingWriter final : public FileWriter {
+ public:
+  explicit FillingWriter(std::size_t room) : room_(room) {}
+  bool Open(const std::string&, std::uint32_t) override {
+    taken_.clear();
+    return true;
+  }
+  bool Write(std::span<const std::uint8_t> audio) override {
+    if (audio.size() > room_ - taken_.size()) return false;
+    taken_.insert(taken_.end(), audio.begin(), audio.end());
+    return true;
+  }
+  bool Close() override { return true; }
+  const std::string& LastError() const override { return none_; }
+  const std::vector<std::uint8_t>& Taken() const { return taken_; }
+
+ private:
+  std::size_t room_;
+  std::vector<std::uint8_t> taken_;
+  std::string none_;
+};
+
 std::vector<std::uint8_t> WavData(const std::filesystem::path& path) {
   std::vector<std::uint8_t> audio;
   std::string error;
@@ -64,7 +97,9 @@ std::vector<std::uint8_t> WavData(const std::filesystem::path& path) {
 
 TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles) {
   testing::TempDir dir;
-  const RipPlan plan = TwoTracks(dir.Path());
+  // A first track of a few megabytes, so that its audio is still being written while more of
+  // it arrives.
+  const RipPlan plan = TwoTracks(dir.Path(), 3000, 20);
   std::string error;
   const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
   ASSERT_NE(output, nullptr) << error;
@@ -73,10 +108,10 @@ TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles)
     SCOPED_TRACE(file.name);
     const auto audio = Audio(file.Frames(), static_cast<std::uint32_t>(i + 1));
     ASSERT_TRUE(Create(*output, MarkedPath(file)));
-    // Blocks of 7 frames and what is left, as an overlapped read hands them over.
-    for (std::size_t at = 0; at < audio.size(); at += 7 * kFrameBytes) {
-      EXPECT_TRUE(Process(*output, std::span(audio).subspan(at, std::min<std::size_t>(7 * kFrameBytes, audio.size() - at))));
-    }
+    // Reads of 27 frames, of 26 as an overlap leaves them, and pieces that cut frames apart, as
+    // a read offset does.
+    const std::size_t pieces[] = {27 * kFrameBytes, 26 * kFrameBytes, 1, 5000, kFrameBytes - 1};
+    EXPECT_TRUE(ProcessInPieces(*output, audio, pieces));
     EXPECT_EQ(output->CloseFile(), kSOk);
 
     testing::ExpectToolsSeeFrames(MarkedPath(file).string(), file.Frames());
@@ -87,6 +122,8 @@ TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles)
     const TrackChecksums& checksums = output->Checksums(i);
     EXPECT_EQ(checksums.Bytes(), written.size());
     EXPECT_EQ(checksums.Crc(), expected.Crc());
+    EXPECT_TRUE(checksums.FrameCrcs() == expected.FrameCrcs());
+    EXPECT_EQ(checksums.Peak(), expected.Peak());
     ASSERT_TRUE(checksums.Accurate());
     EXPECT_EQ(checksums.Accurate()->V1(), expected.Accurate()->V1());
     EXPECT_EQ(checksums.Accurate()->V2(), expected.Accurate()->V2());
@@ -138,12 +175,53 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Create(*output, c.file), c.created);
-    EXPECT_FALSE(Process(*output, audio));
-    EXPECT_EQ(output->CloseFile() == kSOk, c.created);
+    const bool taken = Process(*output, audio);
+    const bool closed = output->CloseFile() == kSOk;
+    // A file never created takes nothing and cannot close; a write that fails is reported
+    // once, by the block after it or by the close.
+    if (c.created) {
+      EXPECT_NE(taken, closed);
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_FALSE(closed);
+    }
     EXPECT_EQ(output->LastError(), c.error[0] == '\0' ? "" : c.file.string() + c.error);
   }
   EXPECT_EQ(output->Checksums(0).Bytes(), 0u);
   EXPECT_EQ(output->Checksums(1).Bytes(), 0u);
+}
+
+
+// However much of the audio is in flight when a write fails, the file's checksums are those of
+// exactly the bytes it took, the failure is reported once, and a file written again after it
+// starts afresh.
+TEST(RipperRipOutputTest, TheChecksumsStopWhereTheWriterStopped) {
+  testing::TempDir dir;
+  const RipPlan plan = TwoTracks(dir.Path(), 3000, 20);
+  const PlannedFile& file = plan.files[0];
+  const auto audio = Audio(file.Frames(), 5);
+  for (const std::size_t room : {std::size_t{0}, std::size_t{1}, audio.size() / 3, audio.size() - 1}) {
+    SCOPED_TRACE(room);
+    auto writer = std::make_unique<FillingWriter>(room);
+    const FillingWriter& taken = *writer;
+    RipOutput output(plan, std::move(writer));
+    ASSERT_TRUE(Create(output, MarkedPath(file)));
+    const std::size_t pieces[] = {27 * kFrameBytes};
+    const bool everyPieceTaken = ProcessInPieces(output, audio, pieces);
+    EXPECT_NE(everyPieceTaken, output.CloseFile() == kSOk);
+    ASSERT_LE(taken.Taken().size(), room);
+    EXPECT_TRUE(std::equal(taken.Taken().begin(), taken.Taken().end(), audio.begin()));
+    TrackChecksums expected(file);
+    expected.Add(taken.Taken());
+    const TrackChecksums& checksums = output.Checksums(0);
+    EXPECT_EQ(checksums.Bytes(), taken.Taken().size());
+    EXPECT_EQ(checksums.Crc(), expected.Crc());
+    EXPECT_TRUE(checksums.FrameCrcs() == expected.FrameCrcs());
+
+    const auto shorter = Audio(2, 6);
+    ASSERT_TRUE(Create(output, MarkedPath(plan.files[1])));
+    EXPECT_EQ(Process(output, shorter) && output.CloseFile() == kSOk, shorter.size() <= room);
+  }
 }
 
 }  // namespace
