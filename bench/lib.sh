@@ -2,6 +2,9 @@
 # tmpfs) are set. Every result row is "NAME wall user system peak-kB", in $WORK/results.
 
 BUILD=${BUILD:-$ROOT/build/bench}
+# The tool remembers a read offset per drive model under XDG_CONFIG_HOME; one remembered by
+# whoever ran it last would move every track of the virtual drive and fail the checks.
+export XDG_CONFIG_HOME="$WORK/config"
 MINUTES=${MINUTES:-60}
 TRACKS=${TRACKS:-15}
 ROUNDS=${ROUNDS:-5}

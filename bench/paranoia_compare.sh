@@ -12,9 +12,12 @@
 # The two run in turn, ROUNDS times each. After every run each WAV file is checked against the
 # image's bytes for its track, so a figure is only printed for a complete, exact rip.
 #
-#   bench/paranoia_compare.sh   (MINUTES=60 TRACKS=15 ROUNDS=5 WORK=/dev/shm/... PELORIN=binary)
+#   bench/paranoia_compare.sh   (MINUTES=60 TRACKS=15 ROUNDS=5 WORK=/dev/shm/... PELORIN=binary
+#                                PELORIN_ARGS='--single-pass --offline')
 #
 # PELORIN names the binary to time; without it the tool is built in release form under BUILD.
+# PELORIN_ARGS adds options to the tool's rip: '--single-pass --offline' reads the disc once and
+# asks no database, as cd-paranoia does, where the tool's defaults may read a track twice.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +27,7 @@ WORK=${WORK:-$(mktemp -d /dev/shm/pelorin-paranoia.XXXXXX)}
 command -v cd-paranoia >/dev/null || { echo "cd-paranoia is not installed (Debian package cd-paranoia)"; exit 1; }
 build_tool
 trap 'rm -rf "$WORK"' EXIT
-echo "image: $MINUTES minutes in $TRACKS tracks under $WORK; tool $PELORIN"
+echo "image: $MINUTES minutes in $TRACKS tracks under $WORK; tool $PELORIN ${PELORIN_ARGS:-}"
 make_image
 
 # check NAME PATTERN: every track of the last run of NAME is in $WORK/NAME, exactly.
@@ -34,7 +37,8 @@ check() {
 
 round=1
 while [ "$round" -le "$ROUNDS" ]; do
-  measure pelorin "$WORK/pelorin" "$PELORIN" rip --image "$WORK/disc.cue" --out "$WORK/pelorin" --json
+  # shellcheck disable=SC2086 # the options are words of their own
+  measure pelorin "$WORK/pelorin" "$PELORIN" rip --image "$WORK/disc.cue" --out "$WORK/pelorin" --json ${PELORIN_ARGS:-}
   grep -q '"complete":true,"cue_sheet"' "$WORK/pelorin.out" || { echo "the tool's rip was not complete"; exit 1; }
   check pelorin track%02d.wav
   measure paranoia "$WORK/paranoia" cd-paranoia -d "$WORK/disc.cue" -Z -c -B 1-
