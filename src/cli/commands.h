@@ -1,6 +1,9 @@
 // The tool's commands, each a host of the control from start to end.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 
@@ -18,5 +21,8 @@ ExitStatus RunRip(const CommandLine& line);
 ExitStatus RunOffsetFind(const CommandLine& line);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
+// vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program
+// could not be started.
+ExitStatus RunVdrive(const std::vector<std::string>& args);
 
 }  // namespace pelorin::cli

@@ -1,4 +1,5 @@
 // pelorin: a command-line ripper, and a host of the control like any other.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@
 int main(int argc, char** argv) {
   using namespace pelorin::cli;
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // vdrive hands everything after its options to another program, so it reads its own line.
+  if (!args.empty() && args.front() == "vdrive") return ToInt(RunVdrive({argv + 2, argv + argc}));
   const auto line = ParseCommandLine(args);
   if (!line.Ok()) return ToInt(Fail(ExitStatus::Usage, line.Error() + " (see 'pelorin help')"));
   return ToInt(RunCommand(*line));

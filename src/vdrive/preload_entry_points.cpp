@@ -1,0 +1,362 @@
+// The C library functions the preload library interposes. Each one asks first whether its
+// path or descriptor is the emulated node and otherwise hands the call, unchanged, to the
+// next definition (the C library's): every other file and every other ioctl goes to the system.
+// Past the first look-up of each next definition, a call that is not the node's neither
+// allocates nor locks, so the functions are safe before the library is set up and in any thread;
+// calls on the node take the drive's lock.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "vdrive/emulated_node.h"
+#include "vdrive/node_stat.h"
+
+namespace {
+
+namespace node = pelorin::vdrive::node;
+
+// The next definition of a function, looked up once. A lookup may run twice when two threads
+// race to it; both find the same address.
+template <typename Function>
+Function* Next(std::atomic<void*>& slot, const char* name) {
+  void* address = slot.load(std::memory_order_acquire);
+  if (address == nullptr) {
+    address = ::dlsym(RTLD_NEXT, name);
+    slot.store(address, std::memory_order_release);
+  }
+  return reinterpret_cast<Function*>(address);
+}
+
+#define PELORIN_NEXT(name, type)                 \
+  static std::atomic<void*> next_##name{nullptr}; \
+  auto* real = Next<type>(next_##name, #name);    \
+  if (real == nullptr) {                          \
+    errno = ENOSYS;                               \
+    return -1;                                    \
+  }
+
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+int OpenNode(int flags) {
+  if ((flags & O_DIRECTORY) != 0) {
+    errno = ENOTDIR;
+    return -1;
+  }
+  return node::Open(flags);
+}
+
+bool IsNodeAt(int dirfd, const char* path) {
+  // The node is named by its absolute path, which ignores the directory descriptor.
+  (void)dirfd;
+  return node::IsNode(path);
+}
+
+// fstatat(fd, "", AT_EMPTY_PATH) is fstat; the C library declares the path never null, but a
+// program may still pass one, and the system answers that with EFAULT.
+bool EmptyPath(const char* path) { return path != nullptr && path[0] == '\0'; }
+
+template <typename Stat>
+int StatNode(Stat* info) {
+  if (info == nullptr) {
+    errno = EFAULT;
+    return -1;
+  }
+  pelorin::vdrive::FillNodeStat(node::Path(), *info);
+  return 0;
+}
+
+int DupOf(int from, int result) {
+  if (result >= 0 && result != from) node::Mark(result, node::IsEmulated(from));
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Set up when the library is loaded, and the report written as the process ends.
+__attribute__((constructor)) static void PelorinVdriveLoad() { node::Configure(); }
+__attribute__((destructor)) static void PelorinVdriveUnload() { node::WriteReport(); }
+
+#define PELORIN_EXPORT __attribute__((visibility("default")))
+
+PELORIN_EXPORT int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, unsigned));
+    va_end(args);
+  }
+  if (node::IsNode(path)) return OpenNode(flags);
+  PELORIN_NEXT(open, int(const char*, int, ...));
+  return real(path, flags, mode);
+}
+
+PELORIN_EXPORT int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, unsigned));
+    va_end(args);
+  }
+  if (node::IsNode(path)) return OpenNode(flags);
+  PELORIN_NEXT(open64, int(const char*, int, ...));
+  return real(path, flags, mode);
+}
+
+// The fortified forms a program built with _FORTIFY_SOURCE calls instead.
+PELORIN_EXPORT int __open_2(const char* path, int flags) {
+  if (node::IsNode(path)) return OpenNode(flags);
+  PELORIN_NEXT(__open_2, int(const char*, int));
+  return real(path, flags);
+}
+
+PELORIN_EXPORT int __open64_2(const char* path, int flags) {
+  if (node::IsNode(path)) return OpenNode(flags);
+  PELORIN_NEXT(__open64_2, int(const char*, int));
+  return real(path, flags);
+}
+
+PELORIN_EXPORT int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, unsigned));
+    va_end(args);
+  }
+  if (IsNodeAt(dirfd, path)) return OpenNode(flags);
+  PELORIN_NEXT(openat, int(int, const char*, int, ...));
+  return real(dirfd, path, flags, mode);
+}
+
+PELORIN_EXPORT int openat64(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (TakesMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, unsigned));
+    va_end(args);
+  }
+  if (IsNodeAt(dirfd, path)) return OpenNode(flags);
+  PELORIN_NEXT(openat64, int(int, const char*, int, ...));
+  return real(dirfd, path, flags, mode);
+}
+
+PELORIN_EXPORT int __openat_2(int dirfd, const char* path, int flags) {
+  if (IsNodeAt(dirfd, path)) return OpenNode(flags);
+  PELORIN_NEXT(__openat_2, int(int, const char*, int));
+  return real(dirfd, path, flags);
+}
+
+PELORIN_EXPORT int __openat64_2(int dirfd, const char* path, int flags) {
+  if (IsNodeAt(dirfd, path)) return OpenNode(flags);
+  PELORIN_NEXT(__openat64_2, int(int, const char*, int));
+  return real(dirfd, path, flags);
+}
+
+PELORIN_EXPORT int close(int fd) {
+  // Unmarked before the number is given back, so that nothing opened later inherits the mark.
+  if (node::IsEmulated(fd)) node::Mark(fd, false);
+  PELORIN_NEXT(close, int(int));
+  return real(fd);
+}
+
+PELORIN_EXPORT int dup(int fd) noexcept {
+  PELORIN_NEXT(dup, int(int));
+  return DupOf(fd, real(fd));
+}
+
+PELORIN_EXPORT int dup2(int fd, int copy) noexcept {
+  PELORIN_NEXT(dup2, int(int, int));
+  return DupOf(fd, real(fd, copy));
+}
+
+PELORIN_EXPORT int dup3(int fd, int copy, int flags) noexcept {
+  PELORIN_NEXT(dup3, int(int, int, int));
+  return DupOf(fd, real(fd, copy, flags));
+}
+
+PELORIN_EXPORT int fcntl(int fd, int command, ...) {
+  va_list args;
+  va_start(args, command);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  PELORIN_NEXT(fcntl, int(int, int, ...));
+  const int result = real(fd, command, arg);
+  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? DupOf(fd, result) : result;
+}
+
+PELORIN_EXPORT int fcntl64(int fd, int command, ...) {
+  va_list args;
+  va_start(args, command);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  PELORIN_NEXT(fcntl64, int(int, int, ...));
+  const int result = real(fd, command, arg);
+  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? DupOf(fd, result) : result;
+}
+
+PELORIN_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (node::IsEmulated(fd)) {
+    const pelorin::vdrive::IoctlResult result = node::Ioctl(request, arg);
+    if (result.value < 0) errno = result.error;
+    return result.value;
+  }
+  PELORIN_NEXT(ioctl, int(int, unsigned long, ...));
+  return real(fd, request, arg);
+}
+
+PELORIN_EXPORT ssize_t read(int fd, void* buffer, size_t count) {
+  if (node::IsEmulated(fd)) {
+    // The block device's 2048-byte sectors are not emulated; an audio disc gives EIO there too.
+    node::Trace("read", count);
+    errno = EIO;
+    return -1;
+  }
+  PELORIN_NEXT(read, ssize_t(int, void*, size_t));
+  return real(fd, buffer, count);
+}
+
+PELORIN_EXPORT int stat(const char* path, struct stat* info) noexcept {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(stat, int(const char*, struct stat*));
+  return real(path, info);
+}
+
+PELORIN_EXPORT int stat64(const char* path, struct stat64* info) noexcept {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(stat64, int(const char*, struct stat64*));
+  return real(path, info);
+}
+
+PELORIN_EXPORT int lstat(const char* path, struct stat* info) noexcept {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(lstat, int(const char*, struct stat*));
+  return real(path, info);
+}
+
+PELORIN_EXPORT int lstat64(const char* path, struct stat64* info) noexcept {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(lstat64, int(const char*, struct stat64*));
+  return real(path, info);
+}
+
+PELORIN_EXPORT int fstat(int fd, struct stat* info) noexcept {
+  if (node::IsEmulated(fd)) return StatNode(info);
+  PELORIN_NEXT(fstat, int(int, struct stat*));
+  return real(fd, info);
+}
+
+PELORIN_EXPORT int fstat64(int fd, struct stat64* info) noexcept {
+  if (node::IsEmulated(fd)) return StatNode(info);
+  PELORIN_NEXT(fstat64, int(int, struct stat64*));
+  return real(fd, info);
+}
+
+PELORIN_EXPORT int fstatat(int dirfd, const char* path, struct stat* info, int flags) noexcept {
+  if (IsNodeAt(dirfd, path)) return StatNode(info);
+  if (EmptyPath(path) && (flags & AT_EMPTY_PATH) != 0 && node::IsEmulated(dirfd)) {
+    return StatNode(info);
+  }
+  PELORIN_NEXT(fstatat, int(int, const char*, struct stat*, int));
+  return real(dirfd, path, info, flags);
+}
+
+PELORIN_EXPORT int fstatat64(int dirfd, const char* path, struct stat64* info, int flags) noexcept {
+  if (IsNodeAt(dirfd, path)) return StatNode(info);
+  if (EmptyPath(path) && (flags & AT_EMPTY_PATH) != 0 && node::IsEmulated(dirfd)) {
+    return StatNode(info);
+  }
+  PELORIN_NEXT(fstatat64, int(int, const char*, struct stat64*, int));
+  return real(dirfd, path, info, flags);
+}
+
+// The versioned forms that programs built against older C libraries call (cdparanoia does).
+PELORIN_EXPORT int __xstat(int version, const char* path, struct stat* info) {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(__xstat, int(int, const char*, struct stat*));
+  return real(version, path, info);
+}
+
+PELORIN_EXPORT int __xstat64(int version, const char* path, struct stat64* info) {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(__xstat64, int(int, const char*, struct stat64*));
+  return real(version, path, info);
+}
+
+PELORIN_EXPORT int __lxstat(int version, const char* path, struct stat* info) {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(__lxstat, int(int, const char*, struct stat*));
+  return real(version, path, info);
+}
+
+PELORIN_EXPORT int __lxstat64(int version, const char* path, struct stat64* info) {
+  if (node::IsNode(path)) return StatNode(info);
+  PELORIN_NEXT(__lxstat64, int(int, const char*, struct stat64*));
+  return real(version, path, info);
+}
+
+PELORIN_EXPORT int __fxstat(int version, int fd, struct stat* info) {
+  if (node::IsEmulated(fd)) return StatNode(info);
+  PELORIN_NEXT(__fxstat, int(int, int, struct stat*));
+  return real(version, fd, info);
+}
+
+PELORIN_EXPORT int __fxstat64(int version, int fd, struct stat64* info) {
+  if (node::IsEmulated(fd)) return StatNode(info);
+  PELORIN_NEXT(__fxstat64, int(int, int, struct stat64*));
+  return real(version, fd, info);
+}
+
+PELORIN_EXPORT int access(const char* path, int mode) noexcept {
+  if (node::IsNode(path)) return 0;  // the node is the user's to read and write
+  PELORIN_NEXT(access, int(const char*, int));
+  return real(path, mode);
+}
+
+PELORIN_EXPORT int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+  if (IsNodeAt(dirfd, path)) return 0;
+  PELORIN_NEXT(faccessat, int(int, const char*, int, int));
+  return real(dirfd, path, mode, flags);
+}
+
+PELORIN_EXPORT ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {
+  if (node::IsNode(path)) {
+    errno = EINVAL;  // the node is no symbolic link
+    return -1;
+  }
+  PELORIN_NEXT(readlink, ssize_t(const char*, char*, size_t));
+  return real(path, buffer, size);
+}
+
+PELORIN_EXPORT char* realpath(const char* path, char* resolved) noexcept {
+  if (node::IsNode(path)) {
+    if (resolved == nullptr) return ::strdup(path);
+    std::strcpy(resolved, path);  // the node's path is shorter than PATH_MAX, as Configure checked
+    return resolved;
+  }
+  static std::atomic<void*> next_realpath{nullptr};
+  auto* real = Next<char*(const char*, char*)>(next_realpath, "realpath");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  return real(path, resolved);
+}
+
+}  // extern "C"
