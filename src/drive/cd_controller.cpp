@@ -43,6 +43,11 @@ bool CDController::Initialize(LogWriter* log) {
 
 bool CDController::InitializeBus() {
 #if defined(_WIN32)
+  // The systems the control was first made for are known to its users' logs without a word;
+  // the later ones are named, so that a log shows which class a newer system was given.
+  if (probe_.GetOsClass() == OsClass::WindowsVista) {
+    WriteLog("CDController Platform - Windows Vista or later, Pass-Through.");
+  }
   switch (SelectTransport(probe_.GetOsClass())) {
     case TransportKind::PassThrough:
       transport_ = std::make_unique<PassThroughTransport>();

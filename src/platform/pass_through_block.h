@@ -34,8 +34,19 @@ struct PassThroughDirectBlock {
   std::uint8_t SenseArea[32];
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-// The 32-bit layout that the system's driver expects.
+// The layouts that the system's driver expects, one per pointer size: the structure's natural
+// alignment gives both, and these checks hold the build to them. The fields before the buffer
+// pointer sit alike in both; from the pointer on the 64-bit layout moves, since the pointer is
+// 8-aligned and so is the whole block.
+struct PassThroughLayout {
+  std::size_t dataBuffer, senseInfoOffset, cdb, structure, filler, senseArea, block;
+};
+inline constexpr PassThroughLayout kPassThroughLayout32{20, 24, 28, 44, 44, 48, 80};
+inline constexpr PassThroughLayout kPassThroughLayout64{24, 32, 36, 56, 56, 60, 96};
+inline constexpr PassThroughLayout kPassThroughLayout =
+    sizeof(void*) == 8 ? kPassThroughLayout64 : kPassThroughLayout32;
+static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "a pass-through layout for this pointer size");
+
 static_assert(offsetof(ScsiPassThroughDirect, ScsiStatus) == 2);
 static_assert(offsetof(ScsiPassThroughDirect, PathId) == 3);
 static_assert(offsetof(ScsiPassThroughDirect, TargetId) == 4);
@@ -45,23 +56,12 @@ static_assert(offsetof(ScsiPassThroughDirect, SenseInfoLength) == 7);
 static_assert(offsetof(ScsiPassThroughDirect, DataIn) == 8);
 static_assert(offsetof(ScsiPassThroughDirect, DataTransferLength) == 12);
 static_assert(offsetof(ScsiPassThroughDirect, TimeOutValue) == 16);
-static_assert(offsetof(ScsiPassThroughDirect, DataBuffer) == 20);
-static_assert(offsetof(ScsiPassThroughDirect, SenseInfoOffset) == 24);
-static_assert(offsetof(ScsiPassThroughDirect, Cdb) == 28);
-static_assert(sizeof(ScsiPassThroughDirect) == 44);
-static_assert(offsetof(PassThroughDirectBlock, Filler) == 44);
-static_assert(offsetof(PassThroughDirectBlock, SenseArea) == 48);
-static_assert(sizeof(PassThroughDirectBlock) == 80);
-#else
-// The 64-bit system structure: the pointer is 8-aligned, so the offsets after it move.
-static_assert(offsetof(ScsiPassThroughDirect, DataIn) == 8);
-static_assert(offsetof(ScsiPassThroughDirect, DataTransferLength) == 12);
-static_assert(offsetof(ScsiPassThroughDirect, TimeOutValue) == 16);
-static_assert(offsetof(ScsiPassThroughDirect, DataBuffer) == 24);
-static_assert(offsetof(ScsiPassThroughDirect, SenseInfoOffset) == 32);
-static_assert(offsetof(ScsiPassThroughDirect, Cdb) == 36);
-static_assert(sizeof(ScsiPassThroughDirect) == 56);
-static_assert(offsetof(PassThroughDirectBlock, SenseArea) == 60);
-#endif
+static_assert(offsetof(ScsiPassThroughDirect, DataBuffer) == kPassThroughLayout.dataBuffer);
+static_assert(offsetof(ScsiPassThroughDirect, SenseInfoOffset) == kPassThroughLayout.senseInfoOffset);
+static_assert(offsetof(ScsiPassThroughDirect, Cdb) == kPassThroughLayout.cdb);
+static_assert(sizeof(ScsiPassThroughDirect) == kPassThroughLayout.structure);
+static_assert(offsetof(PassThroughDirectBlock, Filler) == kPassThroughLayout.filler);
+static_assert(offsetof(PassThroughDirectBlock, SenseArea) == kPassThroughLayout.senseArea);
+static_assert(sizeof(PassThroughDirectBlock) == kPassThroughLayout.block);
 
 }  // namespace pelorin::platform

@@ -25,6 +25,7 @@ bool PassThroughTransport::InitializeBus(LogWriter* log) {
       shareMode_ = platform::kFileShareRead;
       break;
     case OsClass::Windows2000:
+    case OsClass::WindowsVista:
       desiredAccess_ = platform::kGenericRead | platform::kGenericWrite;
       shareMode_ = platform::kFileShareRead | platform::kFileShareWrite;
       break;

@@ -24,7 +24,7 @@ OsClass ClassifyOsVersion(const platform::OsVersionAnswer& answer) {
       if (answer.majorVersion == 5) {
         return OsClass::Windows2000;
       }
-      return OsClass::Unrecognized;
+      return OsClass::WindowsVista;
     default:
       return OsClass::Unrecognized;
   }
@@ -38,9 +38,14 @@ TransportKind SelectTransport(OsClass osClass) {
       return TransportKind::None;
     case OsClass::WindowsNT4:
     case OsClass::Windows2000:
+    case OsClass::WindowsVista:
       return TransportKind::PassThrough;
     default:
+#if defined(_WIN64)
+      return TransportKind::None;
+#else
       return TransportKind::Aspi;
+#endif
   }
 }
 

@@ -15,9 +15,12 @@ enum class OsClass : std::uint32_t {
   Windows98 = 3,
   WindowsNT4 = 5,
   Windows2000 = 6,
+  // Every NT-family system from major version 6 on: Vista, 7, 8, 10 and 11 (which answers 10).
+  // Their pass-through is the one of 2000/XP, so they get its access; a class of their own
+  // keeps the log and the probe's answer telling them apart from 2000/XP.
+  WindowsVista = 7,
 };
 
-// NT-family systems from major version 6 on are not trusted with either transport.
 OsClass ClassifyOsVersion(const platform::OsVersionAnswer& answer);
 
 class PlatformProbe {
@@ -37,7 +40,9 @@ enum class TransportKind {
   Aspi,
 };
 
-// Any class that is neither unrecognised nor NT-family falls back to ASPI.
+// Any class that is neither unrecognised nor NT-family falls back to ASPI, except in a 64-bit
+// Windows build: no ASPI library exists for a 64-bit process, so there the 95/98 classes (which
+// no 64-bit program meets outside a compatibility setting) get no transport.
 TransportKind SelectTransport(OsClass osClass);
 
 }  // namespace pelorin

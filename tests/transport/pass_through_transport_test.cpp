@@ -84,6 +84,7 @@ TEST(PassThroughTransport, TakesItsDeviceAccessFromTheSystemClass) {
   const AccessCase cases[] = {
       {OsClass::WindowsNT4, true, 0x80000000u, 0x1u},
       {OsClass::Windows2000, true, 0xC0000000u, 0x3u},
+      {OsClass::WindowsVista, true, 0xC0000000u, 0x3u},
       {OsClass::Windows95, false, 0, 0},
       {OsClass::Windows98, false, 0, 0},
       {OsClass::Unrecognized, false, 0, 0},
