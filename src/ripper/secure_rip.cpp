@@ -175,8 +175,10 @@ Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
 
   CDDrive* drive = host.Control().OpenedDrive();
   if (drive == nullptr) return copied;
-  StreamReader reader(*drive, options.offset, disc.leadOut, options.overreads);
-  reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end);
+  StreamReader reader(*drive, options.offset, {.frames = AudioFramesOf(disc), .overreads = options.overreads});
+  // The copy read on past these frames to the end of the plan, so a drive that refuses to go away
+  // holds later frames in its cache, not these: the test pass goes ahead either way.
+  static_cast<void>(reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end));
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
   const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
@@ -227,7 +229,7 @@ void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLay
                            const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   CDDrive* drive = host.Control().OpenedDrive();
   if (drive == nullptr || !options.mendable) return;
-  StreamReader reader(*drive, options.offset, disc.leadOut, options.overreads);
+  StreamReader reader(*drive, options.offset, {.frames = AudioFramesOf(disc), .overreads = options.overreads});
   for (FileResult& file : summary.files) {
     if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
       FindOtherPressings(file, disc, lookup, reader);

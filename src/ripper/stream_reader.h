@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ripper/read_offset.h"
+
 namespace pelorin {
 class CDDrive;
 }
@@ -19,29 +21,29 @@ struct StreamRead {
 
 class StreamReader {
  public:
-  // `offset` is the correction in samples the rip reads with; `overreads` whether the drive may
-  // be sent past the disc's edges.
-  StreamReader(CDDrive& drive, int offset, std::int32_t leadOut, bool overreads);
+  // `offset` is the correction in samples the rip reads with; `edges` where the drive may be
+  // sent, as the rip's own reads were.
+  StreamReader(CDDrive& drive, std::int32_t offset, const AudioEdges& edges);
 
   bool UsesC2() const { return c2_; }
 
-  // The disc's frames [first, first + frames) as the rip's files hold them. Before the read, the
-  // drive is sent to a frame far enough away that it cannot answer from what it kept of an
-  // earlier read. False when the drive failed the read or it would reach past the disc.
+  // The disc's frames [first, first + frames) as the rip's files hold them, silence where the
+  // rip's reads could not reach either. Before the read, the drive is sent to a frame far enough
+  // away that it cannot answer from what it kept of an earlier read. False when the drive failed
+  // the read.
   bool Read(std::int32_t first, std::uint32_t frames, StreamRead& read);
 
   // Sends the drive away from the frames [first, end), so that its next read of them comes
-  // from the disc.
-  void KeepCacheOut(std::int32_t first, std::int32_t end);
+  // from the disc. False when the drive refused to go: its cache may still hold them.
+  bool KeepCacheOut(std::int32_t first, std::int32_t end);
 
   // How the cache is kept out, for the rip's record.
   static const char* CacheHandling();
 
  private:
   CDDrive& drive_;
-  std::int32_t shiftBytes_;
-  std::int32_t leadOut_;
-  bool overreads_;
+  std::int32_t offset_;
+  AudioEdges edges_;
   bool c2_;
   std::vector<std::uint8_t> raw_;
 };

@@ -80,8 +80,8 @@ TEST(RipperStreamReaderTest, TheCacheIsFlushedFromFarAwayOrTheFarthestFrame) {
   } const cases[] = {
       {1000, 1027, 300000, 7027},   // past any read-ahead
       {295000, 295027, 300000, 289000},  // before, by more than any read-ahead
-      {3000, 3027, 4500, 0},        // a short disc: its farther end
-      {2000, 2027, 4500, 4499},
+      {3000, 3027, 4500, 11},       // a short disc: its farther end, where any offset may read
+      {2000, 2027, 4500, 4488},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CacheFlushFrame(c.first, c.end, c.leadOut), c.frame) << c.first;

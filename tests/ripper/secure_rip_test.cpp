@@ -70,8 +70,9 @@ AccurateRipLookup NotInDatabase() {
   return {.state = AccurateRipLookup::State::NotInDatabase, .response = {}, .reason = {}};
 }
 
-emulator::DriveProfile WithC2(emulator::C2Quality quality, std::uint16_t cacheFrames) {
+emulator::DriveProfile WithC2(emulator::C2Quality quality, std::uint16_t cacheFrames, std::int32_t offset = 0) {
   emulator::DriveProfile profile;
+  profile.readOffsetSamples = offset;
   profile.capabilities[3] |= 0x10;  // byte 5 bit 4: C2 pointers
   profile.c2Quality = quality;
   profile.cacheFrames = cacheFrames;
@@ -81,7 +82,8 @@ emulator::DriveProfile WithC2(emulator::C2Quality quality, std::uint16_t cacheFr
 struct Rip {
   Rip(std::shared_ptr<const emulator::DiscImage> image, emulator::DriveProfile profile, emulator::FaultPlan faults,
       std::shared_ptr<emulator::Clock> clock = nullptr)
-      : disc(std::move(image)),
+      : offset(profile.readOffsetSamples),
+        disc(std::move(image)),
         drive(std::make_shared<emulator::VirtualDrive>(disc, std::move(profile), std::move(faults), std::move(clock))),
         rig({{'D', drive}}) {
     CPelorinCtrl& control = rig.Control();
@@ -91,17 +93,20 @@ struct Rip {
     layout = *ReadDiscLayout(control);
     RipRequest request;
     request.outDir = dir.Path();
+    request.offset = offset;  // corrected as the drive needs
     plan = *PlanRip(layout, request);
   }
 
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true) {
     std::string error;
     auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-    auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup, {.secure = secure, .offset = 0, .overreads = false, .mendable = true, .limits = {}});
+    auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
+                                {.secure = secure, .offset = offset, .overreads = false, .mendable = true, .limits = {}});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
 
+  std::int32_t offset;
   std::shared_ptr<const emulator::DiscImage> disc;
   std::shared_ptr<emulator::VirtualDrive> drive;
   testing::TempDir dir;
@@ -133,10 +138,12 @@ TEST(RipperSecureRipTest, UnstableSectorsComeOutAsTheDiscHoldsThemWithRereadsOnl
     const char* name;
     emulator::C2Quality c2;
     std::uint16_t cacheFrames;
+    std::int32_t offset;
   } const cases[] = {
-      {"accurate C2, no cache", emulator::C2Quality::Accurate, 0},
-      {"no C2 flags, a cache", emulator::C2Quality::None, 1024},
-      {"wrong C2 flags, a cache", emulator::C2Quality::Wrong, 1024},
+      {"accurate C2, no cache", emulator::C2Quality::Accurate, 0, 0},
+      {"no C2 flags, a cache", emulator::C2Quality::None, 1024, 0},
+      {"wrong C2 flags, a cache", emulator::C2Quality::Wrong, 1024, 0},
+      {"accurate C2, an offset of +667", emulator::C2Quality::Accurate, 1024, 667},
   };
   constexpr std::int32_t kDamageFirst = 2600;  // in track 2
   constexpr std::int32_t kDamageEnd = 2640;
@@ -144,7 +151,7 @@ TEST(RipperSecureRipTest, UnstableSectorsComeOutAsTheDiscHoldsThemWithRereadsOnl
     SCOPED_TRACE(c.name);
     emulator::FaultPlan faults;
     faults.unstable.push_back({.firstFrame = kDamageFirst, .endFrame = kDamageEnd, .seed = 3, .samplesPerFrame = 16});
-    Rip rip(testing::ThreeTrackDisc(), WithC2(c.c2, c.cacheFrames), faults);
+    Rip rip(testing::ThreeTrackDisc(), WithC2(c.c2, c.cacheFrames, c.offset), faults);
     const RipSummary summary = rip.Run(NotInDatabase());
     ASSERT_EQ(summary.files.size(), 3u);
     for (const FileResult& file : summary.files) {
@@ -152,7 +159,10 @@ TEST(RipperSecureRipTest, UnstableSectorsComeOutAsTheDiscHoldsThemWithRereadsOnl
       EXPECT_TRUE(file.Complete());
       EXPECT_TRUE(file.secure.tested);
       EXPECT_TRUE(file.secure.unresolved.empty());
-      EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+      // An offset leaves silence where the drive cannot reach, at the disc's two ends.
+      if (c.offset == 0 || file.planned.number == 2) {
+        EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+      }
       EXPECT_EQ(file.accurateRip.kind, Kind::NotInDatabase);
     }
     // Only track 2 was read again, and only around the damage.
