@@ -1,0 +1,111 @@
+// Run under the preload library with the node set to a path that does not exist: checks that
+// only that node is emulated, that descriptors keep working as the program moves them around,
+// and that threads may use the node and other files at once. Prints one line per failed check.
+// Exit status 0: all held; 1: something did not.
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> failures{0};
+
+void Check(bool held, const char* what) {
+  if (held) return;
+  std::printf("FAIL %s (errno %d)\n", what, errno);
+  failures.fetch_add(1);
+}
+
+bool ReadsFrame(int fd, int lba, unsigned char* frame) {
+  cdrom_read_audio request{};
+  request.addr_format = CDROM_LBA;
+  request.addr.lba = lba;
+  request.nframes = 1;
+  request.buf = frame;
+  return ioctl(fd, CDROMREADAUDIO, &request) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const char* node = argv[1];
+  const int tracks = std::atoi(argv[2]);
+
+  struct stat info {};
+  Check(stat(node, &info) == 0 && S_ISBLK(info.st_mode) && major(info.st_rdev) == 11 && minor(info.st_rdev) == 7,
+        "stat shows a SCSI CD-ROM block device 11:7");
+  Check(access(node, R_OK | W_OK) == 0, "access lets the user read and write the node");
+  const int fd = open(node, O_RDONLY | O_NONBLOCK);
+  Check(fd >= 0, "the node opens");
+  Check(fstat(fd, &info) == 0 && S_ISBLK(info.st_mode), "fstat of the node's descriptor shows the block device");
+  cdrom_tochdr header{};
+  Check(ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk0 == 1 && header.cdth_trk1 == tracks,
+        "the table of contents comes from the virtual drive");
+
+  // Everything else is the system's.
+  const int null = open("/dev/null", O_RDWR);
+  Check(fstat(null, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) == 1, "/dev/null stays itself");
+  errno = 0;
+  Check(ioctl(null, CDROMREADTOCHDR, &header) == -1 && errno == ENOTTY, "an ioctl on another file reaches the system");
+  int pipes[2];
+  Check(pipe(pipes) == 0, "pipe");
+  Check(write(pipes[1], "abc", 3) == 3, "write to a pipe");
+  int pending = 0;
+  Check(ioctl(pipes[0], FIONREAD, &pending) == 0 && pending == 3, "FIONREAD on a pipe is the system's answer");
+  Check(stat("/definitely/not/here", &info) == -1 && errno == ENOENT, "a missing file stays missing");
+
+  // A copy of the descriptor is the node too, and outlives the original.
+  const int copy = dup(fd);
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+  Check(close(fd) == 0, "close the original");
+  Check(ioctl(copy, CDROMREADTOCHDR, &header) == 0, "dup gives another descriptor of the node");
+  Check(ioctl(high, CDROM_DRIVE_STATUS, CDSL_CURRENT) == CDS_DISC_OK, "F_DUPFD gives another descriptor of the node");
+  close(high);
+  Check(close(copy) == 0, "close the copy");
+  errno = 0;
+  Check(ioctl(copy, CDROMREADTOCHDR, &header) == -1 && errno == EBADF, "a closed descriptor is no longer the node");
+  const int reused = open("/dev/null", O_RDONLY);
+  Check(fstat(reused, &info) == 0 && S_ISCHR(info.st_mode), "a number given back is an ordinary file when reused");
+  close(reused);
+
+  // Threads reading the node while others open and close other files, and the node.
+  const int shared = open(node, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  std::vector<std::vector<unsigned char>> first(8, std::vector<unsigned char>(CD_FRAMESIZE_RAW));
+  for (int t = 0; t < 8; ++t) Check(ReadsFrame(shared, 10 * t, first[t].data()), "a first read of each frame");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      unsigned char frame[CD_FRAMESIZE_RAW];
+      cdrom_tochdr mine{};
+      for (int i = 0; i < 100; ++i) {
+        if (t % 2 == 0) {
+          Check(ReadsFrame(shared, 10 * t, frame) && std::memcmp(frame, first[t].data(), sizeof frame) == 0,
+                "a read in a thread gives the frame's bytes");
+        } else {
+          const int own = open(node, O_RDONLY | O_NONBLOCK);
+          Check(ioctl(own, CDROMREADTOCHDR, &mine) == 0, "a thread's own descriptor of the node");
+          close(own);
+          const int other = open("/dev/null", O_RDONLY);
+          Check(ioctl(other, CDROMREADTOCHDR, &mine) == -1 && errno == ENOTTY, "a thread's other file stays the system's");
+          close(other);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  close(shared);
+  std::printf("%d failed\n", failures.load());
+  return failures.load() == 0 ? 0 : 1;
+}

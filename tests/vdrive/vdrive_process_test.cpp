@@ -1,0 +1,213 @@
+// Real programs on a virtual drive through the preload library: our probe, the tool's own SG_IO
+// path with PELORIN_DRIVES=D=/dev/sr0, and the peers Debian packages (skipped when missing),
+// each rip checked against the disc byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run_process.h"
+#include "emulator/description_file.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kCleanDisc[] = R"({"disc": {"tracks": [{"frames": 900}, {"frames": 750}, {"frames": 600}], "seed": 5}})";
+// Jitter both ways and a frame that fails twice before it reads.
+constexpr char kFaultyDisc[] = R"({"disc": {"tracks": [{"frames": 900}, {"frames": 750}, {"frames": 600}], "seed": 5},
+  "faults": {"jitter": [{"first_frame": 300, "end_frame": 320, "shift_bytes": 8, "reads": 3},
+                        {"first_frame": 1200, "end_frame": 1210, "shift_bytes": -12, "reads": 2}],
+             "read_errors": [{"first_frame": 1700, "failing_attempts": 2}]}})";
+// Pregaps, an ISRC and a catalogue number, on a drive that reads raw P-W sub-channel data.
+constexpr char kPregapDisc[] = R"({"disc": {"tracks": [{"frames": 900}, {"frames": 750, "pregap_frames": 150},
+  {"frames": 600, "pregap_frames": 75, "isrc": "GBAYE6700149"}], "seed": 5, "catalog": "4006381333931"},
+  "profile": {"capabilities": ["read_cdr", "read_cdrw", "audio_play", "multi_session", "cdda_commands",
+                               "accurate_cdda", "rw_subchannel", "isrc", "upc", "lock", "eject"]}})";
+
+std::string Write(const TempDir& dir, const std::string& name, const std::string& text) {
+  std::ofstream(dir.File(name)) << text;
+  return dir.File(name);
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& path, std::size_t skip = 0) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(skip, bytes.size())));
+  return bytes;
+}
+
+// The audio of a WAV file: what follows its "data" chunk header.
+std::vector<std::uint8_t> WavAudio(const fs::path& path) {
+  const auto bytes = Bytes(path);
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::size_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (std::size_t{bytes[at + 7]} << 24);
+    if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), "data")) {
+      return {bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+              bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + 8 + size))};
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+// Track n (from 1) as a ripper that starts at each track's INDEX 01 reads it: up to the next one.
+std::vector<std::uint8_t> TrackOnDisc(const std::string& description, int n) {
+  std::string error;
+  const auto loaded = emulator::LoadDescriptionFile(description, error);
+  EXPECT_TRUE(loaded) << error;
+  const auto& tracks = loaded->disc->Tracks();
+  const std::int32_t start = tracks[static_cast<std::size_t>(n - 1)].start;
+  const std::int32_t end = n < static_cast<int>(tracks.size()) ? tracks[static_cast<std::size_t>(n)].start : loaded->disc->LeadOut();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * 2352);
+  loaded->disc->ReadStream(std::int64_t{start} * 2352, bytes.data(), bytes.size());
+  return bytes;
+}
+
+bool Installed(const std::string& program) { return ::access(("/usr/bin/" + program).c_str(), X_OK) == 0; }
+
+// A sanitized tool loads the uninstrumented library after its runtime, which the address
+// sanitizer would refuse by default; the library never allocates behind the runtime's back
+// (it calls the same malloc), so the order does not matter to it.
+std::string SanitizerOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (given != nullptr ? std::string(given) + ":" : "") + "verify_asan_link_order=0";
+}
+
+std::vector<std::string> PreloadEnvironment(const std::string& node, const std::string& image, const std::string& report) {
+  return {std::string("LD_PRELOAD=") + PELORIN_VDRIVE_LIBRARY, "PELORIN_VDRIVE_NODE=" + node,
+          "PELORIN_VDRIVE_IMAGE=" + image, "PELORIN_VDRIVE_REPORT=" + report, SanitizerOptions()};
+}
+
+// `pelorin vdrive --image IMAGE --report REPORT -- env -C DIR PROGRAM...`: the peers write into
+// their current folder, which env sets without a shell.
+ProcessResult RunOnVirtualDrive(const std::string& image, const fs::path& dir, const std::string& report,
+                                const std::vector<std::string>& program) {
+  std::vector<std::string> args{"vdrive", "--image", image, "--report", report, "--", "env", "-C", dir.string()};
+  args.insert(args.end(), program.begin(), program.end());
+  return RunPelorin(args);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(PreloadedNode, OnlyTheNodeIsEmulatedAndDescriptorsBehave) {
+  TempDir dir;
+  const std::string image = Write(dir, "clean.json", kCleanDisc);
+  const auto run = RunProcess({PELORIN_VDRIVE_PROBE, "/dev/pelorin-vdrive-sr7", "3"},
+                              PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl")));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("0 failed"), std::string::npos) << run.out;
+
+  // Without a node the library stands in for nothing.
+  const auto without = RunProcess({PELORIN_VDRIVE_PROBE, "/dev/pelorin-vdrive-sr7", "3"},
+                                  {std::string("LD_PRELOAD=") + PELORIN_VDRIVE_LIBRARY, "PELORIN_VDRIVE_IMAGE=" + image,
+                                   SanitizerOptions()});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_NE(without.out.find("FAIL the node opens"), std::string::npos) << without.out;
+}
+
+// The tool's real-drive path, request building, SG_IO, sense, end to end through the node: the
+// same files as a rip from the in-process virtual drive, and the disc's bytes.
+TEST(PreloadedNode, PelorinsSgIoPathRipsWhatTheInProcessDriveRips) {
+  for (const char* description : {kCleanDisc, kFaultyDisc}) {
+    TempDir dir;
+    const std::string image = Write(dir, "disc.json", description);
+    const std::string report = dir.File("report.jsonl");
+    auto environment = PreloadEnvironment("/dev/sr0", image, report);
+    environment.push_back("PELORIN_DRIVES=D=/dev/sr0");
+    const auto node = RunPelorin({"rip", "--offline", "--out", dir.File("node")}, environment);
+    ASSERT_EQ(node.status, 0) << node.out << node.err;
+    const auto direct = RunPelorin({"rip", "--offline", "--image", image, "--out", dir.File("direct")});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string name = "track0" + std::to_string(n) + ".wav";
+      const auto ripped = Bytes(dir.Path() / "node" / name);
+      EXPECT_EQ(ripped, Bytes(dir.Path() / "direct" / name)) << name;
+      EXPECT_TRUE(WavAudio(dir.Path() / "node" / name) == TrackOnDisc(image, n)) << name;
+    }
+    const std::string lines = Slurp(report);
+    EXPECT_NE(lines.find("\"program\": \"pelorin\""), std::string::npos) << lines;
+  }
+}
+
+TEST(Peers, CdParanoiaRipsTheDiscAndRepairsTheDrivesFaults) {
+  if (!Installed("cd-paranoia")) GTEST_SKIP() << "cd-paranoia (Debian package cd-paranoia) is not installed";
+  struct Case {
+    const char* description;
+    bool faulty;
+  };
+  for (const Case c : {Case{kCleanDisc, false}, Case{kFaultyDisc, true}}) {
+    TempDir dir;
+    const std::string image = Write(dir, "disc.json", c.description);
+    const auto run = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"), {"cd-paranoia", "-d", "/dev/sr0", "-B", "-e"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_TRUE(WavAudio(dir.Path() / ("track0" + std::to_string(n) + ".cdda.wav")) == TrackOnDisc(image, n)) << n;
+    }
+    // -e reports every correction: the jitter it found, and the drive saw the two failed reads.
+    EXPECT_EQ(run.err.find("[jitter]") != std::string::npos, c.faulty) << run.err;
+    EXPECT_EQ(Slurp(dir.File("report.jsonl")).find("\"failed_commands\": 2,") != std::string::npos, c.faulty);
+  }
+}
+
+TEST(Peers, CdparanoiaRipsTheDisc) {
+  if (!Installed("cdparanoia")) GTEST_SKIP() << "cdparanoia is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "disc.json", kCleanDisc);
+  const auto run = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"), {"cdparanoia", "-d", "/dev/sr0", "-B"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(WavAudio(dir.Path() / ("track0" + std::to_string(n) + ".cdda.wav")) == TrackOnDisc(image, n)) << n;
+  }
+}
+
+TEST(Peers, IcedaxRipsTheDisc) {
+  if (!Installed("icedax")) GTEST_SKIP() << "icedax is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "disc.json", kCleanDisc);
+  const auto run = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"), {"icedax", "dev=/dev/sr0", "-B", "-t", "1+3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_TRUE(WavAudio(dir.Path() / ("audio_0" + std::to_string(n) + ".wav")) == TrackOnDisc(image, n)) << n;
+  }
+}
+
+TEST(Peers, CdrdaoReadsTheTracksPregapsAndCodes) {
+  if (!Installed("cdrdao")) GTEST_SKIP() << "cdrdao is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "disc.json", kPregapDisc);
+  const auto run = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"),
+                                     {"cdrdao", "read-toc", "--device", "/dev/sr0", "disc.toc"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string toc = Slurp(dir.File("disc.toc"));
+  // The pregap of each track belongs to the file of the track before, and START marks it.
+  for (const char* line : {"CATALOG \"4006381333931\"", "FILE \"data.wav\" 0 00:12:00",
+                           "FILE \"data.wav\" 00:12:00 00:12:00\nSTART 00:02:00",
+                           "ISRC \"GBAYE6700149\"\nFILE \"data.wav\" 00:24:00 00:09:00\nSTART 00:01:00"}) {
+    EXPECT_NE(toc.find(line), std::string::npos) << line << "\n" << toc;
+  }
+}
+
+TEST(Peers, WhipperListsTheDrive) {
+  if (!Installed("whipper")) GTEST_SKIP() << "whipper is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "disc.json", kCleanDisc);
+  const auto run = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"), {"whipper", "drive", "list"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("drive: /dev/sr0, vendor: PELORIN , model: VIRTUAL CD-ROM"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace pelorin::testing
