@@ -9,6 +9,8 @@ packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-
 if [ "${1:-}" != "--native" ]; then
   packages+=(
     python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
+    # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)
+    cdparanoia cdrdao icedax whipper eject
     mingw-w64 mingw-w64-tools wine wine32:i386 clang libclang-rt-14-dev
   )
 fi
