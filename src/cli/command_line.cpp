@@ -14,8 +14,8 @@ using ripper::Parsed;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 16> kCommands{{
-    {"help", Command::Help},     {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
+constexpr std::array<std::pair<std::string_view, Command>, 17> kCommands{{
+    {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 24> kOptions{{
+constexpr std::array<OptionSpec, 26> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -41,7 +41,24 @@ constexpr std::array<OptionSpec, 24> kOptions{{
     {"--offset", true, Scope::Rip},      {"--max-offset", true, Scope::OffsetFind},
     {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::Rip},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
+    {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
 }};
+
+// The short forms of the options people type most, each the same as its long one.
+constexpr std::array<std::pair<char, std::string_view>, 5> kShortOptions{{
+    {'d', "--drive"}, {'t', "--tracks"}, {'o', "--out"}, {'f', "--format"}, {'n', "--name"},
+}};
+
+// "-t 2-" or "-t2-" as "--tracks" with its value; anything else as it is.
+std::pair<std::string_view, std::optional<std::string_view>> LongForm(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return {arg, std::nullopt};
+  for (const auto& [letter, name] : kShortOptions) {
+    if (arg[1] != letter) continue;
+    if (arg.size() == 2) return {name, std::nullopt};
+    return {name, arg.substr(2)};
+  }
+  return {arg, std::nullopt};
+}
 
 const OptionSpec* FindOption(std::string_view name) {
   for (const auto& spec : kOptions) {
@@ -150,6 +167,7 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
   std::vector<GivenOption> options;
   bool onlyOperands = false;
   bool help = false;
+  bool version = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -165,7 +183,10 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
       continue;
     }
     std::optional<std::string_view> inlineValue;
-    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+    if (auto [name, attached] = LongForm(arg); name != arg) {
+      arg = name;
+      inlineValue = attached;
+    } else if (const auto equals = arg.find('='); equals != std::string_view::npos) {
       inlineValue = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     }
@@ -177,6 +198,10 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     }
     if (spec->name == "--help" || spec->name == "-h") {
       help = true;
+      continue;
+    }
+    if (spec->name == "--version" || spec->name == "-V") {
+      version = true;
       continue;
     }
     if (!spec->takesValue && inlineValue) return Result::Fail(std::string(arg) + " takes no value");
@@ -193,8 +218,18 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     options.push_back({spec, value});
   }
 
-  line.command = help ? Command::Help : command.value_or(Command::Help);
-  if (line.command == Command::Help) return line;
+  // "rip --help" and "help rip" both show the help of rip; "help" and "--help" alone, all of it.
+  if (command == Command::Help && !operands.empty()) {
+    for (const auto& [name, value] : kCommands) {
+      if (name == operands.front()) line.helpTopic = value;
+    }
+    if (!line.helpTopic) return Result::Fail("help: unknown command '" + std::string(operands.front()) + "'");
+  } else if (help && command && *command != Command::Help) {
+    line.helpTopic = *command;
+  }
+  line.command = help ? Command::Help : version ? Command::Version : command.value_or(Command::Help);
+  if (line.helpTopic == Command::Help || line.helpTopic == Command::Version) line.helpTopic.reset();
+  if (line.command == Command::Help || line.command == Command::Version) return line;
 
   for (const GivenOption& given : options) {
     if (!InScope(given.spec->scope, line.command)) {
@@ -233,60 +268,11 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
   return line;
 }
 
-std::string UsageText() {
-  return R"(usage: pelorin COMMAND [OPTIONS]
-
-Commands:
-  drives               list the drives: letter, vendor, product, capabilities, max read speed
-  toc                  the disc's tracks, lead-out and identifiers
-  rip                  extract audio tracks (or a frame range) to files
-  eject | close        open or close the tray
-  lock | unlock        prevent or allow removing the disc
-  play TRACK           play a track through the drive's own outputs
-  pause | resume | stop
-  status               what the drive is doing
-  speed N              set the read speed to N times 1x
-  offset find          find the drive's read offset from a disc the AccurateRip database knows,
-                       and remember it for the drive's model
-  verify-log FILE      whether a rip log's checksum line proves the log unchanged
-  help                 this text
-
-Choosing the drive (default: the first drive):
-  --drive LETTER       a drive by its letter (PELORIN_DRIVES maps letters to devices)
-  --image PATH         a virtual drive for this run: a .cue sheet or a .json description file
-  --virtual            a virtual drive holding the built-in sample disc
-
-Options:
-  --json               machine-readable output (drives, toc, status, offset find; rip: the summary)
-  --log FILE           the control's diagnostic log
-
-Options of rip:
-  --tracks LIST        tracks like 1,3-5 (default: every audio track)
-  --range START:END    frames START up to, not including, END
-  --out DIR            the folder for the files, rip.cue and rip.log (default: the current folder)
-  --name PATTERN       file names, %02d being the track number (default: track%02d)
-  --format FORMAT      wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)
-  --jitter-mode MODE   none, onerror or always (default: always)
-  --overlap N          frames each read repeats from the read before (0 to 26, below --blocks;
-                       default: 1, which finds slips of up to 294 samples late and 588 early)
-  --burst              read without an overlap and compare nothing, in a single pass: faster,
-                       but a drive that slips gives a wrong file that looks complete
-  --single-pass        read each track once and only report what the database says of it; by
-                       default a track the database cannot confirm is read a second time (the
-                       test pass, the drive's cache kept out) and the frames the two passes
-                       disagree on are read again until agreeing reads settle them
-  --offline            look nothing up: every track is "not verified: offline"
-  --blocks N           frames per read (1 to 27)
-  --retries N          read attempts per block (1 to 99)
-  --speed N            read speed as a multiple of 1x (1 to 255)
-  --events             each event of the control as a JSON object, one a line
-  --offset SAMPLES     the drive's read offset (-5880 to 5880), remembered for its model; without
-                       it, the one remembered for the model, else 0 (drives.conf in
-                       $XDG_CONFIG_HOME/pelorin, or ~/.config/pelorin)
-
-Options of offset find:
-  --max-offset SAMPLES the widest offset searched either way (1 to 5880; default: 5880)
-)";
+std::string_view CommandWord(Command command) {
+  for (const auto& [name, value] : kCommands) {
+    if (value == command) return name;
+  }
+  return "help";
 }
 
 }  // namespace pelorin::cli

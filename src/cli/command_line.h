@@ -16,7 +16,7 @@
 namespace pelorin::cli {
 
 enum class Command {
-  Help, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind
+  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind
 };
 
 struct DriveChoice {
@@ -38,6 +38,7 @@ struct RipTuning {
 
 struct CommandLine {
   Command command = Command::Help;
+  std::optional<Command> helpTopic;  // help COMMAND, COMMAND --help
   DriveChoice drive;
   bool json = false;                 // drives, toc, status, rip (the summary)
   bool events = false;               // rip
@@ -63,6 +64,7 @@ inline constexpr std::int32_t kMaxSpeed = 255;
 // The arguments after the program's name.
 ripper::Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
 
-std::string UsageText();
+// The command's word on the command line ("offset" for offset find).
+std::string_view CommandWord(Command command);
 
 }  // namespace pelorin::cli

@@ -1,4 +1,5 @@
 // drives, toc, status and the mechanism commands: each a few calls on the control.
+#include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/drive_report.h"
 #include "cli/drive_session.h"
@@ -27,7 +28,8 @@ ExitStatus Refused(DriveSession& session, const std::string& what) {
 
 ExitStatus RunCommand(const CommandLine& line) {
   switch (line.command) {
-    case Command::Help: WriteOut(UsageText()); return ExitStatus::Success;
+    case Command::Help: WriteOut(line.helpTopic ? CommandHelp(*line.helpTopic) : UsageText()); return ExitStatus::Success;
+    case Command::Version: WriteOut(VersionText()); return ExitStatus::Success;
     case Command::Drives: return RunDrives(line);
     case Command::Toc: return RunToc(line);
     case Command::Status: return RunStatus(line);
@@ -56,7 +58,7 @@ ExitStatus RunDrives(const CommandLine& line) {
                     .offset = {}};
     drive.offset = offsets.Find({drive.vendor, drive.product});
     if (control.HasCapabilityInfo()) {
-      for (const auto& [capability, name] : CapabilityNames()) {
+      for (const auto& [capability, name, words] : CapabilityNames()) {
         if (control.GetDriveCapability(capability)) drive.capabilities.push_back(name);
       }
     }

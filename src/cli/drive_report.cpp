@@ -9,10 +9,12 @@ std::string DrivesText(const std::vector<DriveInfo>& drives) {
   std::string text;
   for (const DriveInfo& drive : drives) {
     text += std::string(1, drive.letter) + ": " + drive.vendor + " " + drive.product + ", " +
-            std::string(MechanismName(drive.mechanism)) + ", max " + std::to_string(drive.maxReadSpeed) + "x\n";
-    text += "   capabilities:";
-    for (const auto name : drive.capabilities) text += " " + std::string(name);
-    text += "\n";
+            std::string(MechanismWords(drive.mechanism)) + ", reads at up to " + std::to_string(drive.maxReadSpeed) +
+            "x\n";
+    // Words a person reads; the JSON keeps the control's member names for scripts.
+    std::string can;
+    for (const auto name : drive.capabilities) can += (can.empty() ? "" : ", ") + std::string(CapabilityWords(name));
+    text += "   " + (can.empty() ? std::string("says nothing of what it can do") : can) + "\n";
     text += "   read offset: " +
             (drive.offset ? (*drive.offset > 0 ? "+" : "") + std::to_string(*drive.offset) + " samples (remembered)"
                           : std::string("none remembered")) +

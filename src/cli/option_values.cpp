@@ -56,6 +56,21 @@ Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
     const auto dash = item.find('-');
     std::int64_t first = 0;
     std::int64_t last = 0;
+    // "3-": track 3 and every audio track after it, however many the disc has; only the plan
+    // knows, so the list carries the open end as it is.
+    if (dash != std::string_view::npos && dash + 1 == item.size() && dash > 0) {
+      if (!ReadDigits(item.substr(0, dash), kMaxTrack, first) || first < 1) {
+        return fail("expected track numbers 1 to 99 like 1,3-5, got " + Quote(item));
+      }
+      if (std::find(tracks.begin(), tracks.end(), first) != tracks.end()) {
+        return fail("track " + std::to_string(first) + " is listed twice");
+      }
+      tracks.push_back(static_cast<int>(first));
+      tracks.push_back(ripper::kToTheLastTrack);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+      continue;
+    }
     if (!ReadDigits(item.substr(0, dash), kMaxTrack, first) ||
         !ReadDigits(dash == std::string_view::npos ? item : item.substr(dash + 1), kMaxTrack, last) ||
         first < 1 || last < 1) {

@@ -14,7 +14,7 @@
 namespace pelorin::cli {
 
 // "1,3-5": track numbers 1 to 99 in the order given; ranges ascend; no number twice, because
-// two files of one name would overwrite each other.
+// two files of one name would overwrite each other. "3-" is 3 then ripper::kToTheLastTrack.
 ripper::Parsed<std::vector<int>> ParseTrackList(std::string_view text);
 
 // "START:END" in frames, 0 <= START < END.

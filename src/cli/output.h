@@ -13,5 +13,8 @@ void WriteOut(std::string_view text);
 ExitStatus Fail(ExitStatus status, std::string_view message);
 // Whether standard output is a terminal, which gets the redrawn progress bar.
 bool StandardOutputIsTerminal();
+// The width of the terminal on standard output now (it may change while a rip runs); COLUMNS,
+// else 80, when it does not say.
+int TerminalColumns();
 
 }  // namespace pelorin::cli

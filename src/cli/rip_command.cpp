@@ -153,7 +153,11 @@ ExitStatus RunRip(const CommandLine& line) {
   const std::string unwritten = WriteRecords(*plan, *disc, line.rip.format, "pelorin " + control.GetVersion(), summary);
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
-  if (!unwritten.empty()) return Fail(ExitStatus::Failed, unwritten);
+  // The reason a file of the rip could not be written usually explains the records too.
+  const std::string& writeError = output->LastError();
+  if (!unwritten.empty()) {
+    return Fail(ExitStatus::Failed, unwritten + (writeError.empty() ? "" : " (" + writeError + ")"));
+  }
   if (ripper::AllDelivered(summary)) {
     const std::string unproven = Unproven(summary);
     return unproven.empty() ? ExitStatus::Success : Fail(ExitStatus::Incomplete, unproven);
@@ -162,7 +166,7 @@ ExitStatus RunRip(const CommandLine& line) {
   for (const auto& file : summary.files) incomplete += ripper::Delivered(file) ? 0 : 1;
   std::string message = std::string(Interrupted() ? "interrupted: " : "") + std::to_string(incomplete) + " of " +
                         std::to_string(summary.files.size()) + " files failed or are incomplete";
-  if (!output->LastError().empty()) message += " (" + output->LastError() + ")";
+  if (!writeError.empty()) message += " (" + writeError + ")";
   return Fail(ExitStatus::Incomplete, message);
 }
 

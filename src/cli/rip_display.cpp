@@ -1,5 +1,7 @@
 #include "cli/rip_display.h"
 
+#include <algorithm>
+
 #include "cli/event_json.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
@@ -18,7 +20,16 @@ void RipDisplay::Emit(const std::string& line) {
   if (eventLines_) WriteOut(line + "\n");
 }
 
-void RipDisplay::RunStarted() { Emit(EventJson("ExtractionStart")); }
+void RipDisplay::RunStarted() {
+  Emit(EventJson("ExtractionStart"));
+  passStarted_ = std::chrono::steady_clock::now();
+  framesBefore_ = 0;
+  currentFile_ = 0;
+  currentDone_ = 0;
+  // A later pass reads fewer files than the plan, so its estimate errs long, never short.
+  passFrames_ = 0;
+  for (const auto& file : plan_.files) passFrames_ += file.Frames();
+}
 
 // A pass after the copy: its own event line, and on a terminal the copy's progress line ends
 // and a line says what is read now.
@@ -33,6 +44,9 @@ void RipDisplay::PassStarted(ripper::RipPass pass) {
 void RipDisplay::FileStarted(const ripper::FileProgress& file) {
   Emit(FileStartEventJson(file.file, file.start, file.end, file.queueId));
   fileStarted_ = std::chrono::steady_clock::now();
+  framesBefore_ += currentDone_;
+  currentFile_ = file.queueId;
+  currentDone_ = 0;
   ShowProgress(&file);
 }
 
@@ -57,6 +71,16 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
   const int track = index < plan_.files.size() ? plan_.files[index].number : 0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStarted_).count();
   const std::int32_t done = file->reached - file->start;
+  if (file->queueId == currentFile_) currentDone_ = std::max<std::int32_t>(done, 0);
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(now - passStarted_).count();
+  const std::int64_t passDone = framesBefore_ + currentDone_;
+  std::optional<double> remaining;
+  // A second's reading is the least that says how fast the drive goes.
+  if (elapsed >= 1.0 && passDone > 0) {
+    remaining = static_cast<double>(std::max<std::int64_t>(passFrames_ - passDone, 0)) * elapsed /
+                static_cast<double>(passDone);
+  }
   const ProgressState state{.track = track,
                             .fileIndex = file->queueId,
                             .fileCount = static_cast<int>(plan_.files.size()),
@@ -64,8 +88,10 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
                             .total = file->end - file->start,
                             .speed = seconds > 0 ? done / kFramesPerSecond / seconds : 0,
                             .jitter = file->jitterDetected,
-                            .retries = file->retries};
-  WriteOut(progress_->Update(state));
+                            .retries = file->retries,
+                            .elapsed = elapsed,
+                            .remaining = remaining};
+  WriteOut(progress_->Update(state, TerminalColumns()));
 }
 
 }  // namespace pelorin::cli

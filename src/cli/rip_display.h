@@ -32,6 +32,12 @@ class RipDisplay final : public ripper::RipObserver {
   bool eventLines_;
   std::optional<ProgressBar> progress_;
   std::chrono::steady_clock::time_point fileStarted_{};
+  // The pass's clock and how far it had read, for the elapsed time and the estimate.
+  std::chrono::steady_clock::time_point passStarted_{};
+  std::int64_t passFrames_ = 0;     // frames of the files the pass is to read
+  std::int64_t framesBefore_ = 0;   // of the pass's files finished before the current one
+  std::int32_t currentFile_ = 0;    // its queue id
+  std::int32_t currentDone_ = 0;
 };
 
 }  // namespace pelorin::cli

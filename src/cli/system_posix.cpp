@@ -1,9 +1,12 @@
-// The one POSIX file of the command line: whether standard output is a terminal, and the
-// interrupt signals.
+// The one POSIX file of the command line: whether standard output is a terminal and how wide,
+// and the interrupt signals.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 
 #include "cli/interrupt.h"
 #include "cli/output.h"
@@ -18,6 +21,16 @@ extern "C" void OnInterrupt(int) { interrupted = 1; }
 }  // namespace
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+int TerminalColumns() {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS"); columns != nullptr) {
+    const long value = std::strtol(columns, nullptr, 10);
+    if (value > 0 && value < 10000) return static_cast<int>(value);
+  }
+  return 80;
+}
 
 void WatchForInterrupt() {
   struct sigaction action {};

@@ -1,5 +1,6 @@
 #include "ripper/rip_plan.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/extraction_types.h"
@@ -13,6 +14,26 @@ constexpr std::int64_t kMaxFileFrames = kMaxWavDataBytes / kFrameBytes;
 
 std::string TooLong(std::int64_t frames) {
   return std::to_string(frames) + " frames, more than the " + std::to_string(kMaxFileFrames) + " a WAV file can hold";
+}
+
+// "3-" becomes 3 and the audio tracks after it. The list's own numbers were checked against
+// each other when it was read; the ones an open end brings in may still meet one of them.
+Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vector<int>& given) {
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] == kToTheLastTrack) continue;
+    numbers.push_back(given[i]);
+    if (i + 1 >= given.size() || given[i + 1] != kToTheLastTrack) continue;
+    if (disc.Find(given[i]) == nullptr) continue;  // refused below with the disc's tracks named
+    for (const auto& track : disc.tracks) {
+      if (track.number <= given[i] || !track.audio) continue;
+      if (std::find(given.begin(), given.end(), track.number) != given.end()) {
+        return Parsed<std::vector<int>>::Fail("--tracks: track " + std::to_string(track.number) + " is listed twice");
+      }
+      numbers.push_back(track.number);
+    }
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -50,6 +71,9 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
       }
       if (numbers.empty()) return Result::Fail("the disc has no audio tracks");
     }
+    auto expanded = ExpandOpenEnds(disc, numbers);
+    if (!expanded.Ok()) return Result::Fail(expanded.Error());
+    numbers = *expanded;
     for (const int number : numbers) {
       const TrackEntry* track = disc.Find(number);
       if (track == nullptr) {

@@ -19,8 +19,11 @@
 
 namespace pelorin::ripper {
 
+// In a request's tracks, after a number: every audio track of the disc after that one too.
+inline constexpr int kToTheLastTrack = -1;
+
 struct RipRequest {
-  std::vector<int> tracks;           // empty: every audio track
+  std::vector<int> tracks;           // empty: every audio track; see kToTheLastTrack
   std::optional<FrameRange> range;   // instead of tracks
   std::filesystem::path outDir;
   NamePattern name;

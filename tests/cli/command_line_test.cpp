@@ -91,6 +91,47 @@ TEST(CliCommandLineTest, RefusesMistakesWithAReason) {
   }
 }
 
+// The short forms read as their long ones do, with the value apart or joined.
+TEST(CliCommandLineTest, ShortOptionsAreTheirLongOnes) {
+  const auto line = Parse({"rip", "-t", "2-", "-o", "music", "-dE", "-f", "flac", "-ncd%02d"});
+  ASSERT_TRUE(line.Ok()) << line.Error();
+  EXPECT_EQ(line->rip.tracks, (std::vector<int>{2, ripper::kToTheLastTrack}));
+  EXPECT_EQ(line->rip.outDir, "music");
+  EXPECT_EQ(line->drive.letter, 'E');
+  EXPECT_EQ(line->rip.format, AudioFormat::Flac);
+  EXPECT_EQ(line->rip.name.FileName(3, ".flac"), "cd03.flac");
+  EXPECT_EQ(Parse({"rip", "-t"}).Error(), "--tracks needs a value");
+  EXPECT_EQ(Parse({"toc", "-t", "1"}).Error(), "--tracks does not apply to this command");
+  EXPECT_EQ(Parse({"rip", "-x"}).Error(), "unknown option '-x'");
+}
+
+TEST(CliCommandLineTest, HelpOfOneCommandAndTheVersion) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Command command;
+    std::optional<Command> topic;
+  } const cases[] = {
+      {{"help"}, Command::Help, std::nullopt},
+      {{"--help"}, Command::Help, std::nullopt},
+      {{"help", "rip"}, Command::Help, Command::Rip},
+      {{"rip", "--help"}, Command::Help, Command::Rip},
+      {{"toc", "-h"}, Command::Help, Command::Toc},
+      {{"help", "offset"}, Command::Help, Command::OffsetFind},
+      {{"help", "help"}, Command::Help, std::nullopt},
+      {{"--version"}, Command::Version, std::nullopt},
+      {{"-V"}, Command::Version, std::nullopt},
+      {{"version"}, Command::Version, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const auto line = Parse(c.args);
+    ASSERT_TRUE(line.Ok()) << line.Error();
+    EXPECT_EQ(line->command, c.command);
+    EXPECT_EQ(line->helpTopic, c.topic);
+  }
+  EXPECT_EQ(Parse({"help", "rpi"}).Error(), "help: unknown command 'rpi'");
+}
+
 TEST(CliCommandLineTest, OperandsAfterDoubleDashAreNotOptions) {
   const auto line = Parse({"play", "--", "4"});
   ASSERT_TRUE(line.Ok()) << line.Error();

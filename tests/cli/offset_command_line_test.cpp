@@ -47,20 +47,24 @@ TEST(CliOffsetCommandLineTest, TheOffsetIsGivenInSamplesEitherWayAndOffsetFindIs
 
 TEST(CliOffsetCommandLineTest, TheDrivesTableShowsEachModelsRememberedOffset) {
   const std::vector<DriveInfo> drives{
-      {.letter = 'D', .vendor = "ACME", .product = "CD-ROM", .capabilities = {}, .maxReadSpeed = 8,
+      {.letter = 'D', .vendor = "ACME", .product = "CD-ROM", .capabilities = {"ReadsCDR", "SupportsC2Pointers"}, .maxReadSpeed = 8,
        .mechanism = mTray, .offset = 667},
       {.letter = 'E', .vendor = "ACME", .product = "OTHER", .capabilities = {}, .maxReadSpeed = 8,
        .mechanism = mTray, .offset = std::nullopt},
   };
   const std::string text = DrivesText(drives);
-  EXPECT_NE(text.find("D: ACME CD-ROM, tray, max 8x\n   capabilities:\n   read offset: +667 samples (remembered)\n"),
+  // People read words; the JSON keeps the control's member names.
+  EXPECT_NE(text.find("D: ACME CD-ROM, loads by tray, reads at up to 8x\n   reads CD-R, reports C2 error pointers\n"
+                      "   read offset: +667 samples (remembered)\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("E: ACME OTHER, tray, max 8x\n   capabilities:\n   read offset: none remembered\n"),
+  EXPECT_NE(text.find("E: ACME OTHER, loads by tray, reads at up to 8x\n   says nothing of what it can do\n"
+                      "   read offset: none remembered\n"),
             std::string::npos)
       << text;
   const auto json = nlohmann::json::parse(DrivesJson(drives));
   EXPECT_EQ(json["drives"][0]["offset"], 667);
+  EXPECT_EQ(json["drives"][0]["capabilities"], nlohmann::json({"ReadsCDR", "SupportsC2Pointers"}));
   EXPECT_TRUE(json["drives"][1]["offset"].is_null());
 }
 

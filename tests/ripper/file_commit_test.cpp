@@ -105,7 +105,7 @@ TEST(RipperAtomicFileTest, TheTextReplacesTheOldFileWholeAndLeavesNothingBeside)
 
   const auto refused = WriteFileAtomically(dir.Path() / "no" / "rip.log", "text");
   ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.Error(), (dir.Path() / "no" / "rip.log").string() + ": cannot be written");
+  EXPECT_EQ(refused.Error(), (dir.Path() / "no" / "rip.log").string() + ": cannot be written: No such file or directory");
 }
 
 }  // namespace

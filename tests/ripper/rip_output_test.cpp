@@ -168,8 +168,9 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
     bool created;
     const char* error;
   } const cases[] = {
-      {"a folder where the file should be", MarkedPath(plan.files[0]), false, ""},
-      {"a disk that is full", MarkedPath(plan.files[1]), true, ""},
+      // Each says why in the system's words.
+      {"a folder where the file should be", MarkedPath(plan.files[0]), false, " cannot be created: Is a directory"},
+      {"a disk that is full", MarkedPath(plan.files[1]), true, " cannot be written: No space left on device"},
       {"a name the plan does not have", dir.Path() / "other.wav", false, ": not a file of the rip"},
   };
   for (const Case& c : cases) {

@@ -62,6 +62,38 @@ TEST(RipperRipPlanTest, ARangeIsOneFileWithoutAccurateRip) {
   EXPECT_EQ(plan->files[0].name, "track01.wav");
 }
 
+// "2-" reaches the last audio track, whatever the disc has; a data track is not audio to rip.
+TEST(RipperRipPlanTest, AnOpenEndedListRunsToTheLastAudioTrack) {
+  struct Case {
+    std::vector<int> tracks;
+    std::vector<int> planned;  // empty: refused
+    const char* reason = "";
+  } const cases[] = {
+      {{2, kToTheLastTrack}, {2, 3}},
+      {{3, kToTheLastTrack}, {3}},
+      {{1, 3, kToTheLastTrack}, {1, 3}},
+      {{3, kToTheLastTrack, 1}, {3, 1}},
+      {{1, kToTheLastTrack, 3}, {}, "track 3 is listed twice"},
+      {{9, kToTheLastTrack}, {}, "track 9 is not on the disc"},
+      {{4, kToTheLastTrack}, {}, "track 4 is a data track"},
+  };
+  for (const auto& c : cases) {
+    RipRequest request = Request();
+    request.tracks = c.tracks;
+    SCOPED_TRACE(testing::PrintToString(c.tracks));
+    const auto plan = PlanRip(Enhanced(), request);
+    if (c.planned.empty()) {
+      ASSERT_FALSE(plan.Ok());
+      EXPECT_NE(plan.Error().find(c.reason), std::string::npos) << plan.Error();
+      continue;
+    }
+    ASSERT_TRUE(plan.Ok()) << plan.Error();
+    std::vector<int> numbers;
+    for (const auto& file : plan->files) numbers.push_back(file.number);
+    EXPECT_EQ(numbers, c.planned);
+  }
+}
+
 TEST(RipperRipPlanTest, RefusesWhatTheDiscDoesNotHave) {
   struct Case {
     std::vector<int> tracks;

@@ -1,0 +1,152 @@
+#include "cli/command_help.h"
+
+#include <array>
+#include <string_view>
+
+#include "control/pelorin_ids.h"
+
+namespace pelorin::cli {
+namespace {
+
+struct CommandText {
+  Command command;
+  std::string_view synopsis;  // after "pelorin "
+  std::string_view summary;
+};
+
+constexpr std::array<CommandText, 13> kCommandTexts{{
+    {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
+    {Command::Toc, "toc", "the disc's tracks, lead-out and identifiers"},
+    {Command::Rip, "rip", "extract audio tracks (or a frame range) to files"},
+    {Command::Eject, "eject | close", "open or close the tray"},
+    {Command::Lock, "lock | unlock", "prevent or allow removing the disc"},
+    {Command::Play, "play TRACK", "play a track through the drive's own outputs"},
+    {Command::Pause, "pause | resume | stop", "the play in progress"},
+    {Command::Status, "status", "what the drive is doing"},
+    {Command::Speed, "speed N", "set the read speed to N times 1x"},
+    {Command::OffsetFind, "offset find",
+     "find the drive's read offset from a disc the AccurateRip database knows,\n"
+     "                       and remember it for the drive's model"},
+    {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},
+    {Command::Version, "version", "the tool's version (also --version, -V)"},
+    {Command::Help, "help [COMMAND]", "this text, or one command's options (also COMMAND --help)"},
+}};
+
+enum class Group { Drive, General, Rip, OffsetFind };
+
+struct OptionText {
+  Group group;
+  std::string_view usage;
+  std::string_view text;
+};
+
+constexpr std::array<OptionText, 23> kOptionTexts{{
+    {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
+    {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
+    {Group::Drive, "--virtual", "a virtual drive holding the built-in sample disc"},
+    {Group::General, "--json", "machine-readable output (drives, toc, status, offset find; rip: the summary)"},
+    {Group::General, "--log FILE", "the control's diagnostic log"},
+    {Group::General, "-h, --help", "the help of the command given, or of all"},
+    {Group::Rip, "-t, --tracks LIST", "tracks like 1,3-5 or 2- (from 2 to the last; default: every audio track)"},
+    {Group::Rip, "--range START:END", "frames START up to, not including, END"},
+    {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
+    {Group::Rip, "-n, --name PATTERN", "file names, %02d being the track number (default: track%02d)"},
+    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)"},
+    {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
+    {Group::Rip, "--overlap N",
+     "frames each read repeats from the read before (0 to 26, below --blocks;\n"
+     "default: 1, which finds slips of up to 294 samples late and 588 early)"},
+    {Group::Rip, "--burst",
+     "read without an overlap and compare nothing, in a single pass: faster,\n"
+     "but a drive that slips gives a wrong file that looks complete"},
+    {Group::Rip, "--single-pass",
+     "read each track once and only report what the database says of it; by\n"
+     "default a track the database cannot confirm is read a second time (the\n"
+     "test pass, the drive's cache kept out) and the frames the two passes\n"
+     "disagree on are read again until agreeing reads settle them"},
+    {Group::Rip, "--offline", "look nothing up: every track is \"not verified: offline\""},
+    {Group::Rip, "--blocks N", "frames per read (1 to 27)"},
+    {Group::Rip, "--retries N", "read attempts per block (1 to 99)"},
+    {Group::Rip, "--speed N", "read speed as a multiple of 1x (1 to 255)"},
+    {Group::Rip, "--events", "each event of the control as a JSON object, one a line"},
+    {Group::Rip, "--offset SAMPLES",
+     "the drive's read offset (-5880 to 5880), remembered for its model; without\n"
+     "it, the one remembered for the model, else 0 (drives.conf in\n"
+     "$XDG_CONFIG_HOME/pelorin, or ~/.config/pelorin)"},
+    {Group::OffsetFind, "--max-offset SAMPLES", "the widest offset searched either way (1 to 5880; default: 5880)"},
+    {Group::General, "-V, --version", "the tool's version"},
+}};
+
+constexpr std::size_t kColumn = 23;
+
+// `text` may run over several lines; each later one starts at the column too.
+std::string Entry(std::string_view head, std::string_view text) {
+  std::string out = "  " + std::string(head);
+  out += out.size() + 1 < kColumn ? std::string(kColumn - out.size(), ' ') : std::string("\n") + std::string(kColumn, ' ');
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += std::string(kColumn, ' ');
+  }
+  return out + "\n";
+}
+
+std::string Options(Group group) {
+  std::string out;
+  for (const OptionText& option : kOptionTexts) {
+    if (option.group == group) out += Entry(option.usage, option.text);
+  }
+  return out;
+}
+
+const CommandText& TextOf(Command command) {
+  // A pair's second word is described with its first.
+  const Command shown = command == Command::Close    ? Command::Eject
+                        : command == Command::Unlock ? Command::Lock
+                        : command == Command::Resume || command == Command::Stop ? Command::Pause
+                                                                                  : command;
+  for (const CommandText& text : kCommandTexts) {
+    if (text.command == shown) return text;
+  }
+  return kCommandTexts.front();
+}
+
+bool TakesJson(Command command) {
+  return command == Command::Drives || command == Command::Toc || command == Command::Status ||
+         command == Command::Rip || command == Command::OffsetFind;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  std::string out = "usage: pelorin COMMAND [OPTIONS]\n\nCommands:\n";
+  for (const CommandText& text : kCommandTexts) {
+    if (!text.synopsis.empty()) out += Entry(text.synopsis, text.summary);
+  }
+  out += "\nChoosing the drive (default: the first drive):\n" + Options(Group::Drive);
+  out += "\nOptions:\n" + Options(Group::General);
+  out += "\nOptions of rip:\n" + Options(Group::Rip);
+  out += "\nOptions of offset find:\n" + Options(Group::OffsetFind);
+  return out;
+}
+
+std::string CommandHelp(Command command) {
+  const CommandText& text = TextOf(command);
+  std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + Entry("", text.summary).substr(2);
+  if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";
+  out += "\nChoosing the drive (default: the first drive):\n" + Options(Group::Drive);
+  out += "\nOptions:\n";
+  for (const OptionText& option : kOptionTexts) {
+    if (option.group != Group::General) continue;
+    if (option.usage == "--json" && !TakesJson(command)) continue;
+    out += Entry(option.usage, option.text);
+  }
+  if (command == Command::Rip) out += Options(Group::Rip);
+  if (command == Command::OffsetFind) out += Options(Group::OffsetFind);
+  return out;
+}
+
+std::string VersionText() {
+  return "pelorin " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "\n";
+}
+
+}  // namespace pelorin::cli
