@@ -1,5 +1,9 @@
 #include "engine/wav_file_sink.h"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 #include "engine/wav_header.h"
 
 namespace pelorin {
@@ -16,7 +20,16 @@ bool WavFileSink::Initialize() {
   return true;
 }
 
-bool WavFileSink::CreateFile(const std::string& fileName) {
+bool WavFileSink::CreateFile(const std::string& fileName) { return Open(fileName, "wb"); }
+
+bool WavFileSink::CreateFileOver(const std::string& fileName) {
+  platform::LockGuard hold(lock_);
+  if (!Open(fileName, "r+b")) return false;
+  writtenOver_ = fileName;
+  return true;
+}
+
+bool WavFileSink::Open(const std::string& fileName, const char* mode) {
   platform::LockGuard hold(lock_);
   // A stream left open by a caller that skipped CloseFile would otherwise leak its handle.
   CloseStream();
@@ -24,7 +37,7 @@ bool WavFileSink::CreateFile(const std::string& fileName) {
   // The system would stop reading the name at a NUL and replace the file the name begins
   // with, perhaps one an earlier entry finished, while the host believes it named another.
   if (fileName.find('\0') != std::string::npos) return false;
-  file_ = std::fopen(fileName.c_str(), "wb");
+  file_ = std::fopen(fileName.c_str(), mode);
   if (file_ == nullptr) return false;
   // Every block is flushed as it is written, so a stream buffer only split each block into
   // three system writes (the buffer's tail, the middle, the rest at the flush); without one,
@@ -55,10 +68,10 @@ bool WavFileSink::WriteData(const std::uint8_t* data, std::int32_t count) {
 bool WavFileSink::CloseFile() {
   platform::LockGuard hold(lock_);
   if (file_ == nullptr) return false;
+  const long end = std::ftell(file_);
   std::fseek(file_, 0, SEEK_SET);
   WriteHeader();
-  CloseStream();
-  return true;
+  return CloseStream(end);
 }
 
 bool WavFileSink::ShutDown() {
@@ -72,10 +85,17 @@ void WavFileSink::WriteHeader() {
   std::fwrite(header.data(), 1, header.size(), file_);
 }
 
-void WavFileSink::CloseStream() {
-  if (file_ == nullptr) return;
+bool WavFileSink::CloseStream(long end) {
+  if (file_ == nullptr) return true;
+  if (end < 0) end = std::ftell(file_);
   std::fclose(file_);
   file_ = nullptr;
+  if (writtenOver_.empty()) return true;
+  // A file made ready is as long as the whole file was to be; the rest of its storage goes.
+  const std::string name = std::exchange(writtenOver_, {});
+  std::error_code ec;
+  if (end >= 0) std::filesystem::resize_file(name, static_cast<std::uintmax_t>(end), ec);
+  return end >= 0 && !ec;
 }
 
 }  // namespace pelorin

@@ -22,16 +22,24 @@ class WavFileSink : public AudioSink {
 
   bool Initialize() override;
   bool CreateFile(const std::string& fileName) override;
+  // As CreateFile, over a file made ready for this one with its storage taken: the storage is
+  // written over instead of let go and taken again, and the file ends where the writing ended
+  // when it closes, as a file that CreateFile made does.
+  bool CreateFileOver(const std::string& fileName);
   bool WriteData(const std::uint8_t* data, std::int32_t count) override;
   bool CloseFile() override;
   bool ShutDown() override;
 
  private:
+  bool Open(const std::string& fileName, const char* mode);
   void WriteHeader();
-  void CloseStream();
+  // `end` is where the writing ended, -1 for the stream's position; a file written over is cut
+  // there. False when it could not be.
+  bool CloseStream(long end = -1);
 
   std::uint32_t dataBytes_ = 0;
   std::FILE* file_ = nullptr;
+  std::string writtenOver_;  // the open file's name when it was made ready, not created
   platform::RecursiveLock lock_;
 };
 

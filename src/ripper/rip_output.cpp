@@ -3,22 +3,30 @@
 #include <algorithm>
 
 #include "automation/hresult.h"
+#include "engine/extraction_types.h"
+#include "engine/wav_header.h"
 #include "ripper/encoder_pipe.h"
 #include "ripper/file_commit.h"
-#include "ripper/guarded_writer.h"
 #include "ripper/wav_writer.h"
 
 namespace pelorin::ripper {
 
 std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format, std::string& error) {
-  if (format == AudioFormat::Wav) return std::make_shared<RipOutput>(plan, std::make_unique<WavWriter>());
+  if (format == AudioFormat::Wav) {
+    // The control writes the plan's files in its order, under their marked names.
+    std::vector<FilePreparer::Planned> files;
+    for (const PlannedFile& file : plan.files) {
+      files.push_back({.path = MarkedPath(file), .bytes = kWavHeaderBytes + std::uint64_t{file.Frames()} * kFrameBytes});
+    }
+    return std::make_shared<RipOutput>(plan, std::make_unique<WavWriter>(std::move(files)));
+  }
   auto pipe = EncoderPipe::Create(format, error);
   if (pipe == nullptr) return nullptr;
   return std::make_shared<RipOutput>(plan, std::move(pipe));
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)
-    : files_(plan.files), writer_(std::make_unique<GuardedWriter>(std::move(writer))), pipeline_(*writer_) {
+    : files_(plan.files), writer_(std::move(writer)), pipeline_(*writer_) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     byPath_.emplace(MarkedPath(files_[i]).string(), i);
     checksums_.emplace_back(files_[i]);

@@ -4,7 +4,13 @@
 
 namespace pelorin::ripper {
 
-bool WavWriter::Open(const std::string& path, std::uint32_t) { return sink_.CreateFile(path); }
+WavWriter::WavWriter(std::vector<FilePreparer::Planned> files)
+    : preparer_(std::make_unique<FilePreparer>(std::move(files))) {}
+
+bool WavWriter::Open(const std::string& path, std::uint32_t) {
+  if (preparer_ && preparer_->Take(path) && sink_.CreateFileOver(path)) return true;
+  return sink_.CreateFile(path);
+}
 
 bool WavWriter::Write(std::span<const std::uint8_t> audio) {
   if (audio.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;

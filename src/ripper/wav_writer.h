@@ -2,13 +2,22 @@
 // control writes when it has no encoder.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/wav_file_sink.h"
+#include "ripper/file_preparer.h"
 #include "ripper/file_writer.h"
 
 namespace pelorin::ripper {
 
 class WavWriter final : public FileWriter {
  public:
+  WavWriter() = default;
+  // The files the control will write, in its order: each is made ahead of its turn, so that
+  // writing it only fills storage already taken.
+  explicit WavWriter(std::vector<FilePreparer::Planned> files);
+
   // The header is written when the file closes, with the length the file then has.
   bool Open(const std::string& path, std::uint32_t frames) override;
   bool Write(std::span<const std::uint8_t> audio) override;
@@ -17,6 +26,9 @@ class WavWriter final : public FileWriter {
   const std::string& LastError() const override;
 
  private:
+  // Declared before the sink, so that a file the sink leaves open is closed before the files
+  // made ahead and never taken are removed.
+  std::unique_ptr<FilePreparer> preparer_;
   WavFileSink sink_;
 };
 
