@@ -7,6 +7,7 @@
 #include "engine/wav_header.h"
 #include "ripper/encoder_pipe.h"
 #include "ripper/file_commit.h"
+#include "ripper/guarded_writer.h"
 #include "ripper/wav_writer.h"
 
 namespace pelorin::ripper {
@@ -26,7 +27,7 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)
-    : files_(plan.files), writer_(std::move(writer)), pipeline_(*writer_) {
+    : files_(plan.files), writer_(std::make_unique<GuardedWriter>(std::move(writer))), pipeline_(*writer_) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     byPath_.emplace(MarkedPath(files_[i]).string(), i);
     checksums_.emplace_back(files_[i]);
