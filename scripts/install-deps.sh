@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the suites need, when any is missing.
-#   install-deps.sh            everything: the native suites, the tool's encoders, the Windows build and Wine,
+#   install-deps.sh            everything: the native suites, the tool's encoders, the Windows builds and Wine
+#                              (32-bit and 64-bit),
 #                              and clang with libFuzzer for the fuzz targets
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
@@ -11,7 +12,7 @@ if [ "${1:-}" != "--native" ]; then
     python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
     # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)
     cdparanoia cdrdao icedax whipper eject
-    mingw-w64 mingw-w64-tools wine wine32:i386 clang libclang-rt-14-dev
+    mingw-w64 mingw-w64-tools wine wine32:i386 wine64 clang libclang-rt-14-dev
   )
 fi
 

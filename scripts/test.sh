@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelorin and runs every test suite: natively under AddressSanitizer with
 # UndefinedBehaviorSanitizer and under ThreadSanitizer, a short run of every fuzz target, then the
-# 32-bit Windows build under Wine.
+# 32-bit and the 64-bit Windows builds under Wine.
 # Installs missing packages first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -119,8 +119,8 @@ class HostEncoder : public HostObject, public pelorin::IAudioEncoderX {
     return encoder_->CreateFile(name.Get(), pVal);
   }
   pelorin::HResult ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLength, VariantBool* pVal) override {
-    // A 32-bit process's addresses fit the interface's 32-bit integer.
-    return encoder_->ProcessData(static_cast<LONG>(lpAudioData), DataLength, pVal);
+    // The interface's integer is as wide as this process's addresses.
+    return encoder_->ProcessData(static_cast<LONG_PTR>(lpAudioData), DataLength, pVal);
   }
   pelorin::HResult CloseFile() override { return encoder_->CloseFile(); }
   pelorin::HResult ShutDown() override { return encoder_->ShutDown(); }

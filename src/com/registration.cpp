@@ -36,6 +36,28 @@ std::string ModuleString(UINT id) {
   return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// The 32-bit and the 64-bit module register the same class side by side, each in the registry
+// view of its own bitness, and each its own kind of the same type library.
+#if defined(_WIN64)
+constexpr SYSKIND kOwnSysKind = SYS_WIN64;
+constexpr REGSAM kOtherView = KEY_WOW64_32KEY;
+#else
+constexpr SYSKIND kOwnSysKind = SYS_WIN32;
+// Ignored on a 32-bit system, where the one view is the own one.
+constexpr REGSAM kOtherView = KEY_WOW64_64KEY;
+#endif
+
+// Whether the module of the other bitness has the class registered in its view.
+bool ClassRegisteredInOtherView(const std::string& clsid) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ("CLSID\\" + clsid + "\\InprocServer32").c_str(), 0, KEY_READ | kOtherView,
+                    &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
 bool RegisterTypeLibrary() {
   const std::wstring path = ModulePathW();
   ComPtr<ITypeLib> library;
@@ -90,14 +112,16 @@ HRESULT UnregisterServer() {
   // By the locale the library was registered under: the system files a registration under the
   // library's own locale, and asking for the neutral one finds nothing there.
   const auto locale = static_cast<LCID>(typeLib.locale);
-  if (FAILED(UnRegisterTypeLib(ToGuid(typeLib.id), typeLib.version.major, typeLib.version.minor, locale, SYS_WIN32))) {
+  if (FAILED(UnRegisterTypeLib(ToGuid(typeLib.id), typeLib.version.major, typeLib.version.minor, locale, kOwnSysKind))) {
     return SELFREG_E_TYPELIB;
   }
   for (const ClassDescriptor& entry : module.classes) {
-    if (!DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID\\" + automation::ToString(entry.clsid)) ||
-        !DeleteKeyTree(HKEY_CLASSES_ROOT, entry.progId)) {
-      return SELFREG_E_CLASS;
-    }
+    const std::string clsid = automation::ToString(entry.clsid);
+    if (!DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID\\" + clsid)) return SELFREG_E_CLASS;
+    // The ProgID is one key for both views: while the other module's class is registered it
+    // still answers to it, and the last module to go removes it.
+    if (ClassRegisteredInOtherView(clsid)) continue;
+    if (!DeleteKeyTree(HKEY_CLASSES_ROOT, entry.progId)) return SELFREG_E_CLASS;
   }
   return S_OK;
 }

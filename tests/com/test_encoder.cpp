@@ -35,7 +35,7 @@ HRESULT TestEncoder::CreateFile(BSTR FileName, VARIANT_BOOL* pVal) {
   return S_OK;
 }
 
-HRESULT TestEncoder::ProcessData(LONG lpAudioData, LONG DataLength, VARIANT_BOOL* pVal) {
+HRESULT TestEncoder::ProcessData(LONG_PTR lpAudioData, LONG DataLength, VARIANT_BOOL* pVal) {
   // The address is one in this process, as the interface promises, valid for this call.
   const auto* data = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(lpAudioData));
   audio.insert(audio.end(), data, data + DataLength);

@@ -34,7 +34,7 @@ class TestEncoder : public com::IAudioEncoderX {
 
   HRESULT STDMETHODCALLTYPE Initialize(VARIANT_BOOL* pVal) override;
   HRESULT STDMETHODCALLTYPE CreateFile(BSTR FileName, VARIANT_BOOL* pVal) override;
-  HRESULT STDMETHODCALLTYPE ProcessData(LONG lpAudioData, LONG DataLength, VARIANT_BOOL* pVal) override;
+  HRESULT STDMETHODCALLTYPE ProcessData(LONG_PTR lpAudioData, LONG DataLength, VARIANT_BOOL* pVal) override;
   HRESULT STDMETHODCALLTYPE CloseFile() override;
   HRESULT STDMETHODCALLTYPE ShutDown() override { return S_OK; }
 

@@ -177,6 +177,8 @@ TEST_F(TypeLibrary, DescribesItselfWithTheControlsIdentity) {
   EXPECT_EQ(attr->wMajorVerNum, kVersionMajor);
   EXPECT_EQ(attr->wMinorVerNum, kVersionMinor);
   EXPECT_EQ(attr->lcid, kTypeLibLocale);
+  // The registration key that the library is filed under, win32 or win64, follows from this.
+  EXPECT_EQ(attr->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
   library_->ReleaseTLibAttr(attr);
   BSTR name = nullptr;
   BSTR doc = nullptr;
@@ -285,6 +287,17 @@ TEST_F(TypeLibrary, EncoderInterfaceIsDualAndLaidOutAsItsCppDeclaration) {
     EXPECT_EQ(found.result, static_cast<VarType>(VT_HRESULT));
     EXPECT_EQ(found.help, method.help);
   }
+
+  // The audio's address is as wide as the host's pointers: I4 in the 32-bit module, I8 in the
+  // 64-bit one; the length stays I4 in both.
+  Function processData;
+  ASSERT_TRUE(FindFunction(*info.Get(), 3, INVOKE_FUNC, processData));
+  ASSERT_EQ(processData.params.size(), 3u);
+  EXPECT_EQ(processData.params[0].type, static_cast<VarType>(sizeof(void*) == 8 ? VT_I8 : VT_I4));
+  EXPECT_FALSE(processData.params[0].byRef);
+  EXPECT_EQ(processData.params[1].type, VarType::I4);
+  EXPECT_EQ(processData.params[2].type, static_cast<VarType>(VT_BOOL));
+  EXPECT_TRUE(processData.params[2].byRef);
 }
 
 // The members of a C++ enumeration, read from its header: "name = value," lines between its

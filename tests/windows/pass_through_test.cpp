@@ -3,7 +3,13 @@
 // commands failing without touching what the caller gave it.
 #include <gtest/gtest.h>
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <winioctl.h>
+#include <ntddscsi.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +27,20 @@
 
 namespace pelorin::testing {
 namespace {
+
+// Our block against the system's own declaration, in this build's pointer size: the 32-bit
+// build checks the 32-bit layout, the 64-bit build the 64-bit one.
+using Ours = platform::ScsiPassThroughDirect;
+static_assert(sizeof(Ours) == sizeof(SCSI_PASS_THROUGH_DIRECT));
+static_assert(offsetof(Ours, CdbLength) == offsetof(SCSI_PASS_THROUGH_DIRECT, CdbLength));
+static_assert(offsetof(Ours, DataIn) == offsetof(SCSI_PASS_THROUGH_DIRECT, DataIn));
+static_assert(offsetof(Ours, DataTransferLength) == offsetof(SCSI_PASS_THROUGH_DIRECT, DataTransferLength));
+static_assert(offsetof(Ours, TimeOutValue) == offsetof(SCSI_PASS_THROUGH_DIRECT, TimeOutValue));
+static_assert(offsetof(Ours, DataBuffer) == offsetof(SCSI_PASS_THROUGH_DIRECT, DataBuffer));
+static_assert(offsetof(Ours, SenseInfoOffset) == offsetof(SCSI_PASS_THROUGH_DIRECT, SenseInfoOffset));
+static_assert(offsetof(Ours, Cdb) == offsetof(SCSI_PASS_THROUGH_DIRECT, Cdb));
+static_assert(platform::kIoctlScsiPassThroughDirect == IOCTL_SCSI_PASS_THROUGH_DIRECT);
+static_assert(platform::kScsiIoctlDataIn == SCSI_IOCTL_DATA_IN && platform::kScsiIoctlDataOut == SCSI_IOCTL_DATA_OUT);
 
 constexpr std::uint8_t kInquiry[6] = {0x12, 0, 0, 0, 36, 0};  // INQUIRY, 36 bytes
 constexpr std::uint8_t kUntouched = 0xEE;

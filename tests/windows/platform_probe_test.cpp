@@ -1,6 +1,16 @@
 // Runs once under each Windows version that Wine can report: the probe's class, the transport
-// chosen for it, and how the pass-through transport would open devices there.
+// chosen for it, how the pass-through transport would open devices there, and what the drive
+// manager's log says of the class.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drive/cd_controller.h"
+#include "support/file_contents.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include "platform/os_version.h"
 #include "reported_system.h"
@@ -38,6 +48,28 @@ TEST_F(ReportedWindows, PassThroughOpensDevicesAsTheSystemAllows) {
   EXPECT_EQ(transport.InitializeBus(&log), system_->passThroughAccess != 0);
   EXPECT_EQ(transport.DesiredAccess(), system_->passThroughAccess);
   EXPECT_EQ(transport.ShareMode(), system_->passThroughShare);
+}
+
+TEST_F(ReportedWindows, TheDriveManagersLogNamesOnlyTheLaterSystemsClass) {
+  const ScopedEnv drives("PELORIN_DRIVES", std::nullopt);
+  TempDir folder;
+  const std::string path = folder.File("manager.log");
+  LogWriter log;
+  ASSERT_TRUE(log.Open(path));
+  {
+    CDController manager;
+    manager.EnableLogging(1);
+    EXPECT_EQ(manager.Initialize(&log), system_->transport != TransportKind::None);
+  }
+  log.Close();
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+  const std::string text(bytes.begin(), bytes.end());
+  if (system_->osClass == OsClass::WindowsVista) {
+    // No drive on this system: the class's line is the whole log (a text file, so CR LF).
+    EXPECT_EQ(text, "CDController Platform - Windows Vista or later, Pass-Through.\r\n");
+  } else {
+    EXPECT_EQ(text.find("Platform"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
