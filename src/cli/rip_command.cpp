@@ -15,6 +15,7 @@
 #include "ripper/cue_writer.h"
 #include "ripper/file_commit.h"
 #include "ripper/log_checksum.h"
+#include "ripper/playlist.h"
 #include "ripper/rip_folder.h"
 #include "ripper/rip_log.h"
 #include "ripper/rip_output.h"
@@ -54,12 +55,15 @@ std::string UtcNow() {
 
 // The rip's record beside its files, once the files stand where they will stay: the cue sheet of
 // the files in place and the sealed log, each whole or not at all. Empty, or why not.
-std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& disc, ripper::AudioFormat format,
+std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& disc, const ripper::RipRequest& request,
                          const std::string& program, ripper::RipSummary& summary) {
   std::string problems;
-  const auto cue = ripper::WriteFileAtomically(plan.cueSheet, ripper::CueSheetText(summary, format));
+  const auto cue = ripper::WriteFileAtomically(plan.cueSheet, ripper::CueSheetText(summary, request.format));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
   if (!cue.Ok()) problems = cue.Error();
+  const auto playlist = ripper::WriteFileAtomically(plan.cueSheet.parent_path() / ripper::kPlaylistName,
+                                                    ripper::PlaylistText(summary, request.tags));
+  if (!playlist.Ok()) problems += (problems.empty() ? "" : "; ") + playlist.Error();
   // The log names the sheet only once the sheet is there.
   const std::filesystem::path logPath = plan.cueSheet.parent_path() / ripper::kRipLogName;
   const std::string text = ripper::RipLogText(summary, disc, {.program = program, .date = UtcNow()});
@@ -150,7 +154,7 @@ ExitStatus RunRip(const CommandLine& line) {
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
   summary.setup.overreads = request.overreads;
-  const std::string unwritten = WriteRecords(*plan, *disc, line.rip.format, "pelorin " + control.GetVersion(), summary);
+  const std::string unwritten = WriteRecords(*plan, *disc, request, "pelorin " + control.GetVersion(), summary);
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
   // The reason a file of the rip could not be written usually explains the records too.

@@ -47,7 +47,9 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
   const std::filesystem::path folder = std::filesystem::absolute(request.outDir, ignored).lexically_normal();
   const std::string_view extension = FileExtension(request.format);
   const auto add = [&](PlannedFile file) {
-    file.name = request.name.FileName(file.number, extension);
+    // A range is no track of the disc: only its number names it.
+    file.name = request.name.FileName(file.wholeTrack ? request.tags.FieldsFor(file.number) : NameFields{.track = 1},
+                                      extension);
     file.path = folder / file.name;
     plan.files.push_back(std::move(file));
   };

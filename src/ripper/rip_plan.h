@@ -12,6 +12,7 @@
 
 #include "ripper/audio_format.h"
 #include "ripper/disc_layout.h"
+#include "ripper/disc_tags.h"
 #include "ripper/frame_range.h"
 #include "ripper/name_pattern.h"
 #include "ripper/parsed.h"
@@ -27,6 +28,7 @@ struct RipRequest {
   std::optional<FrameRange> range;   // instead of tracks
   std::filesystem::path outDir;
   NamePattern name;
+  DiscTags tags;                     // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
   std::int32_t offset = 0;           // samples the reads are moved by (see read_offset.h)
   bool overreads = false;            // the drive may be sent past the disc's edges

@@ -110,7 +110,7 @@ TEST(CliBadInput, NamePatternsThatCannotNameOneFileAreRefused) {
       {rip("x\"%d"), 2, "pelorin: --name 'x\"%d': a name may not contain '\"'" + kSee},
       // The control character itself is shown escaped, so the line stays one line.
       {rip("a\tb%d"), 2, "pelorin: --name 'a\\x09b%d': a name may not contain control characters" + kSee},
-      {rip("x"), 2, "pelorin: --name 'x': the pattern needs exactly one track number field such as %02d" + kSee},
+      {rip("x"), 2, "pelorin: --name 'x': the pattern needs exactly one track number field such as %02d or {track}" + kSee},
       {rip("%d%d"), 2, "pelorin: --name '%d%d': the pattern needs exactly one track number field"},
       {rip("%n%d"), 2, "pelorin: --name '%n%d': only %d, %0Nd (N from 1 to 9) and %% may follow '%'" + kSee},
       {rip("%99d"), 2, "pelorin: --name '%99d': only %d"},
