@@ -12,5 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Wine's loader starts 64-bit programs in the 64-bit prefix that the suite makes for them.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The 64-bit loader itself, in the 64-bit prefix that the suite makes: `wine` would start the
+# 32-bit loader first and hand each program over, a hop that now and then fails under load.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
