@@ -40,7 +40,7 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 23> kOptionTexts{{
+constexpr std::array<OptionText, 24> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
     {Group::Drive, "--virtual", "a virtual drive holding the built-in sample disc"},
@@ -64,7 +64,9 @@ constexpr std::array<OptionText, 23> kOptionTexts{{
      "default a track the database cannot confirm is read a second time (the\n"
      "test pass, the drive's cache kept out) and the frames the two passes\n"
      "disagree on are read again until agreeing reads settle them"},
-    {Group::Rip, "--offline", "look nothing up: every track is \"not verified: offline\""},
+    {Group::Rip, "--offline", "look nothing up: every track is \"not verified: offline\", and MusicBrainz\nis not asked"},
+    {Group::Rip, "--release ID",
+     "the MusicBrainz release to name and tag the files by, when several hold\nthe disc (default: the first)"},
     {Group::Rip, "--blocks N", "frames per read (1 to 27)"},
     {Group::Rip, "--retries N", "read attempts per block (1 to 99)"},
     {Group::Rip, "--speed N", "read speed as a multiple of 1x (1 to 255)"},

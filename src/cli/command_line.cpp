@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 26> kOptions{{
+constexpr std::array<OptionSpec, 27> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -42,6 +42,7 @@ constexpr std::array<OptionSpec, 26> kOptions{{
     {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::Rip},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
+    {"--release", true, Scope::Rip},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -115,6 +116,11 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--log") {
     if (value.empty()) return "--log needs a file";
     line.logFile = std::string(value);
+    return {};
+  }
+  if (name == "--release") {
+    if (value.empty()) return "--release needs a MusicBrainz release id";
+    line.release = std::string(value);
     return {};
   }
   if (name == "--tracks") return take(ParseTrackList(value), line.rip.tracks);

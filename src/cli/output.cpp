@@ -10,13 +10,17 @@ void WriteOut(std::string_view text) {
   std::fflush(stdout);
 }
 
-ExitStatus Fail(ExitStatus status, std::string_view message) {
+namespace {
+
+void WriteError(std::string_view message, bool keepLineBreaks) {
   // Messages quote what the user gave, and a file name may hold any byte but '/': control
   // characters are shown escaped, so that a failure stays one line and cannot drive a terminal.
   std::string line = "pelorin: ";
   for (const char c : message) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (c == '\n' && keepLineBreaks) {
+      line += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       line += escaped;
@@ -27,7 +31,15 @@ ExitStatus Fail(ExitStatus status, std::string_view message) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+}  // namespace
+
+ExitStatus Fail(ExitStatus status, std::string_view message) {
+  WriteError(message, false);
   return status;
 }
+
+void Notice(std::string_view message) { WriteError(message, true); }
 
 }  // namespace pelorin::cli

@@ -11,6 +11,9 @@ namespace pelorin::cli {
 void WriteOut(std::string_view text);
 // Writes "pelorin: <message>" as one line on standard error and returns the status.
 ExitStatus Fail(ExitStatus status, std::string_view message);
+// Writes "pelorin: <message>" on standard error, each line break kept and every other control
+// character escaped: something the user should know that is no failure.
+void Notice(std::string_view message);
 // Whether standard output is a terminal, which gets the redrawn progress bar.
 bool StandardOutputIsTerminal();
 // The width of the terminal on standard output now (it may change while a rip runs); COLUMNS,

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "cli/commands.h"
+#include "cli/disc_tags_lookup.h"
 #include "cli/drive_session.h"
 #include "cli/interrupt.h"
 #include "cli/offset_choice.h"
@@ -120,7 +121,11 @@ ExitStatus RunRip(const CommandLine& line) {
   const auto disc = ReadDisc(session);
   if (!disc) return ExitStatus::NoDisc;
   const OffsetChoice offset = ChooseOffset(control, line.offset);
-  const ripper::RipRequest request = WithOffset(control, *disc, line.rip, offset.offset);
+  ripper::RipRequest request = WithOffset(control, *disc, line.rip, offset.offset);
+  // The names depend on what is known of the disc, so it is asked before anything is planned.
+  const auto tags = LookUpDiscTags(*disc, line, control.GetVersion());
+  if (!tags.Ok()) return Fail(ExitStatus::Usage, tags.Error());
+  request.tags = tags->tags;
   const auto plan = ripper::PlanRip(*disc, request);
   if (!plan.Ok()) return Fail(ExitStatus::Usage, plan.Error());
   if (line.offset) RememberOffset(OpenDriveModel(control), *line.offset);
@@ -133,6 +138,8 @@ ExitStatus RunRip(const CommandLine& line) {
   if (!ripper::PrepareFolder(*plan, error)) return Fail(ExitStatus::Usage, error);
 
   const bool jsonOut = line.events || line.json;
+  if (!jsonOut) WriteOut(tags->status + "\n");
+  if (!tags->notice.empty()) Notice(tags->notice);
   std::optional<ProgressBar> progress;
   if (!jsonOut) progress.emplace(StandardOutputIsTerminal());
   WatchForInterrupt();

@@ -28,6 +28,7 @@ struct DiscTags {
   std::string catalog{};                 // the media catalogue number (or barcode)
   std::string musicBrainzReleaseId{};
   std::string musicBrainzAlbumArtistId{};
+  std::string musicBrainzDiscId{};
   std::string source{};                  // "MusicBrainz", "CD-Text"; empty when nothing is known
   std::map<int, TrackTags> tracks{};     // by the disc's track number
 

@@ -1,0 +1,47 @@
+#include "cli/disc_tags_lookup.h"
+
+#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/musicbrainz_lookup.h"
+#include "ripper/release_choice.h"
+
+namespace pelorin::cli {
+
+ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const CommandLine& line,
+                                           const std::string& version) {
+  using State = ripper::MusicBrainzLookup::State;
+  TagsOutcome out;
+  const auto toc = ripper::MusicBrainzTocOf(disc);
+  if (!toc) {
+    out.status = "MusicBrainz: not asked: the disc has no audio tracks it could know";
+    return out;
+  }
+  const std::string discId = ripper::MusicBrainzDiscId(*toc);
+  out.tags.musicBrainzDiscId = discId;
+  if (line.offline) {
+    if (line.release) return ripper::Parsed<TagsOutcome>::Fail("--release needs MusicBrainz, which --offline does not ask");
+    out.status = "MusicBrainz: not asked (--offline)";
+    return out;
+  }
+  ripper::MusicBrainzClient client(version);
+  const ripper::MusicBrainzLookup lookup = client.LookUpDisc(discId);
+  if (lookup.state == State::Unavailable) {
+    if (line.release) {
+      return ripper::Parsed<TagsOutcome>::Fail("--release: MusicBrainz could not be asked: " + lookup.reason);
+    }
+    out.status = "MusicBrainz: not available (" + lookup.reason + "); the files are named without it";
+    return out;
+  }
+  const auto choice = ripper::ChooseRelease(lookup.releases, line.release);
+  if (!choice.Ok()) {
+    if (line.release) return ripper::Parsed<TagsOutcome>::Fail(choice.Error());
+    out.status = "MusicBrainz: the disc " + discId + " is not in the database";
+    return out;
+  }
+  const ripper::MusicBrainzRelease& release = lookup.releases[choice->index];
+  out.tags = release.TagsFor(disc, discId);
+  out.status = "MusicBrainz: " + ripper::DescribeRelease(release);
+  out.notice = choice->notice;
+  return out;
+}
+
+}  // namespace pelorin::cli

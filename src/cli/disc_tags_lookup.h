@@ -1,0 +1,24 @@
+// What names and tags a rip's files: the MusicBrainz release chosen for the disc, looked up
+// before the disc is read, since the files' names depend on it.
+#pragma once
+
+#include <string>
+
+#include "cli/command_line.h"
+#include "ripper/disc_layout.h"
+#include "ripper/disc_tags.h"
+#include "ripper/parsed.h"
+
+namespace pelorin::cli {
+
+struct TagsOutcome {
+  ripper::DiscTags tags;
+  std::string status;   // one line for the user: what MusicBrainz said, or why it was not asked
+  std::string notice;   // the other releases, when several hold the disc
+};
+
+// Fails only for a --release that names none of the disc's releases.
+ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const CommandLine& line,
+                                           const std::string& version);
+
+}  // namespace pelorin::cli

@@ -1,0 +1,131 @@
+// MusicBrainz as a user meets it: the releases of a disc name the files, several releases are
+// listed with the one taken, an unknown disc and a hostile answer still give a rip with safe
+// names. The answers come from a loopback server; nothing reaches the network.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "disc_fixtures.h"
+#include "run_process.h"
+#include "support/loopback_http_server.h"
+#include "support/musicbrainz_answer.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDisc = R"({"disc": {"tracks": [{"frames": 300}, {"frames": 400}, {"frames": 500}], "seed": 9}})";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".wav") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CliMusicBrainzProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(server_.Port(), 0);
+    WriteText(dir_.Path() / "disc.json", kDisc);
+    const auto toc = RunPelorin({"toc", "--image", dir_.File("disc.json"), "--json"});
+    ASSERT_EQ(toc.status, 0) << toc.err;
+    discId_ = nlohmann::json::parse(toc.out)["musicbrainz_id"];
+    path_ = "/ws/2/discid/" + discId_ + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+  }
+
+  ProcessResult Rip(const std::string& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"rip", "--image", dir_.File("disc.json"), "-o", (dir_.Path() / out).string(),
+                                  "--single-pass", "--name", "{track} {artist} - {title}"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunPelorin(args, {"PELORIN_MUSICBRAINZ_URL=" + server_.BaseUrl(), "no_proxy=127.0.0.1"});
+  }
+
+  TempDir dir_;
+  LoopbackHttpServer server_;
+  std::string discId_;
+  std::string path_;
+};
+
+TEST_F(CliMusicBrainzProcessTest, OneReleaseNamesTheFiles) {
+  server_.Serve(path_, {.status = 200,
+                        .body = DiscAnswer(discId_, {{.id = "rel-1", .title = "Songs", .artist = "The Band",
+                                                      .tracks = {"Overture", "Café au lait", "Coda"}}})});
+  const auto rip = Rip("one");
+  EXPECT_EQ(rip.status, 0) << rip.err;
+  EXPECT_TRUE(Contains(rip.out, "MusicBrainz: Songs / The Band (1999-03-01, GB, rel-1)\n")) << rip.out;
+  EXPECT_EQ(Names(dir_.Path() / "one"), (std::vector<std::string>{"01 The Band - Overture.wav",
+                                                                   "02 The Band - Café au lait.wav",
+                                                                   "03 The Band - Coda.wav"}));
+  EXPECT_EQ(ReadText(dir_.Path() / "one" / "rip.m3u"),
+            "#EXTM3U\n#EXTINF:4,The Band - Overture\n01 The Band - Overture.wav\n"
+            "#EXTINF:5,The Band - Café au lait\n02 The Band - Café au lait.wav\n"
+            "#EXTINF:7,The Band - Coda\n03 The Band - Coda.wav\n");
+  EXPECT_EQ(server_.Requests(), (std::vector<std::string>{path_}));
+}
+
+TEST_F(CliMusicBrainzProcessTest, SeveralReleasesTheFirstWithANoticeOrTheOneAskedFor) {
+  server_.Serve(path_, {.status = 200,
+                        .body = DiscAnswer(discId_, {{.id = "rel-a", .title = "First", .artist = "A", .tracks = {"a1", "a2", "a3"}},
+                                                     {.id = "rel-b", .title = "Second", .artist = "B", .tracks = {"b1", "b2", "b3"}}})});
+  const auto first = Rip("first");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(Contains(first.err, "pelorin: 2 releases hold this disc; using the first, First / A")) << first.err;
+  EXPECT_TRUE(Contains(first.err, "\n  Second / B (1999-03-01, GB, rel-b)")) << first.err;
+  EXPECT_EQ(Names(dir_.Path() / "first").front(), "01 A - a1.wav");
+
+  const auto chosen = Rip("chosen", {"--release", "rel-b"});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.err, "");
+  EXPECT_EQ(Names(dir_.Path() / "chosen").back(), "03 B - b3.wav");
+
+  const auto wrong = Rip("wrong", {"--release", "rel-z"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(Contains(wrong.err, "--release rel-z: no release of this disc has that id")) << wrong.err;
+  EXPECT_FALSE(fs::exists(dir_.Path() / "wrong"));
+}
+
+TEST_F(CliMusicBrainzProcessTest, AnUnknownDiscOrNoServiceStillRips) {
+  server_.Serve(path_, {.status = 404, .body = R"({"error": "Not Found"})"});
+  const auto unknown = Rip("unknown");
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_TRUE(Contains(unknown.out, "MusicBrainz: the disc " + discId_ + " is not in the database\n")) << unknown.out;
+  EXPECT_EQ(Names(dir_.Path() / "unknown").front(), "01 Unknown Artist - Track 01.wav");
+
+  // The tool's own environment points at a port where nothing answers.
+  const auto none = RunPelorin({"rip", "--image", dir_.File("disc.json"), "-o", (dir_.Path() / "none").string(),
+                                "--single-pass", "-t", "1"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(Contains(none.out, "MusicBrainz: not available (")) << none.out;
+  const auto offline = RunPelorin({"rip", "--image", dir_.File("disc.json"), "-o", (dir_.Path() / "off").string(),
+                                   "--offline", "-t", "1"});
+  EXPECT_TRUE(Contains(offline.out, "MusicBrainz: not asked (--offline)\n")) << offline.out;
+}
+
+// Titles that would climb out of the folder, name a hidden file or drive the terminal: the
+// files stay in the folder under mended names, and the tool says what it took without the
+// terminal's control codes.
+TEST_F(CliMusicBrainzProcessTest, AHostileAnswerGivesSafeNames) {
+  server_.Serve(path_, {.status = 200,
+                        .body = DiscAnswer(discId_, {{.id = "evil", .title = "\x1b]0;owned\x07", .artist = "../..",
+                                                      .tracks = {"../../../escaped", ".hidden", "a/b\\c\nd"}}})});
+  const auto rip = Rip("hostile");
+  EXPECT_EQ(rip.status, 0) << rip.err;
+  EXPECT_FALSE(Contains(rip.out, "\x1b")) << rip.out;
+  EXPECT_EQ(Names(dir_.Path() / "hostile"), (std::vector<std::string>{"01 __- - __-..-..-escaped.wav",
+                                                                       "02 __- - _hidden.wav",
+                                                                       "03 __- - a-b-c d.wav"}));
+  for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+    EXPECT_NE(entry.path().filename().string().find("escaped"), 0u) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace pelorin::testing
