@@ -6,10 +6,10 @@
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev flac lame)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev libflac-dev flac lame)
 if [ "${1:-}" != "--native" ]; then
   packages+=(
-    python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
+    cuetools tmux python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
     # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)
     cdparanoia cdrdao icedax whipper eject
     mingw-w64 mingw-w64-tools wine wine32:i386 wine64 clang libclang-rt-14-dev

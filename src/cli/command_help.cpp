@@ -51,7 +51,7 @@ constexpr std::array<OptionText, 24> kOptionTexts{{
     {Group::Rip, "--range START:END", "frames START up to, not including, END"},
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
     {Group::Rip, "-n, --name PATTERN", "file names, %02d being the track number (default: track%02d)"},
-    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav; flac and mp3 need the flac or lame program)"},
+    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav; mp3 needs the lame program)"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",
      "frames each read repeats from the read before (0 to 26, below --blocks;\n"

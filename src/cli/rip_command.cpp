@@ -1,6 +1,7 @@
 // pelorin rip: the command line's request planned, checked and run by the ripper, with its
 // progress and its summary shown.
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "cli/commands.h"
@@ -15,6 +16,7 @@
 #include "ripper/atomic_file.h"
 #include "ripper/cue_writer.h"
 #include "ripper/file_commit.h"
+#include "ripper/flac_writer.h"
 #include "ripper/log_checksum.h"
 #include "ripper/playlist.h"
 #include "ripper/rip_folder.h"
@@ -71,6 +73,22 @@ std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& 
   const auto log = ripper::WriteFileAtomically(logPath, ripper::SealLog(text));
   summary.log = log.Ok() ? log->string() : std::string();
   if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();
+  return problems;
+}
+
+// What the database said of each FLAC file and the rip's checksums, known only once the rip is
+// over: added to the tags of the files that took their names, in the room their writer left.
+std::string TagVerdicts(const ripper::RipSummary& summary) {
+  std::string problems;
+  for (const auto& file : summary.files) {
+    if (file.place.kind != ripper::FilePlace::Kind::Final || !file.planned.wholeTrack) continue;
+    ripper::Comments comments{{"ACCURATERIPRESULT", ripper::VerdictText(file.accurateRip)}};
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", file.crc32);
+    comments.emplace_back("CRC32", crc);
+    const std::string why = ripper::AddFlacComments(file.writtenAs, comments);
+    if (!why.empty()) problems += (problems.empty() ? "" : "; ") + why;
+  }
   return problems;
 }
 
@@ -161,6 +179,8 @@ ExitStatus RunRip(const CommandLine& line) {
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
   summary.setup.overreads = request.overreads;
+  const std::string untagged = line.rip.format == ripper::AudioFormat::Flac ? TagVerdicts(summary) : std::string();
+  if (!untagged.empty()) Notice(untagged);
   const std::string unwritten = WriteRecords(*plan, *disc, request, "pelorin " + control.GetVersion(), summary);
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));

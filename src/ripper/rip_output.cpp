@@ -7,6 +7,7 @@
 #include "engine/wav_header.h"
 #include "ripper/encoder_pipe.h"
 #include "ripper/file_commit.h"
+#include "ripper/flac_writer.h"
 #include "ripper/guarded_writer.h"
 #include "ripper/wav_writer.h"
 
@@ -20,6 +21,11 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
       files.push_back({.path = MarkedPath(file), .bytes = kWavHeaderBytes + std::uint64_t{file.Frames()} * kFrameBytes});
     }
     return std::make_shared<RipOutput>(plan, std::make_unique<WavWriter>(std::move(files)));
+  }
+  if (format == AudioFormat::Flac) {
+    std::map<std::string, Comments> comments;
+    for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
+    return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments)));
   }
   auto pipe = EncoderPipe::Create(format, error);
   if (pipe == nullptr) return nullptr;

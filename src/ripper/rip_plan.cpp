@@ -120,6 +120,7 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
     file.window = *window;
   }
   plan.cueSheet = folder / kCueSheetName;
+  plan.tags = request.tags;
   return plan;
 }
 

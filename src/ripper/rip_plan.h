@@ -28,7 +28,7 @@ struct RipRequest {
   std::optional<FrameRange> range;   // instead of tracks
   std::filesystem::path outDir;
   NamePattern name;
-  DiscTags tags;                     // what the names may say of each track
+  DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
   std::int32_t offset = 0;           // samples the reads are moved by (see read_offset.h)
   bool overreads = false;            // the drive may be sent past the disc's edges
@@ -53,6 +53,7 @@ struct PlannedFile {
 
 struct RipPlan {
   std::vector<PlannedFile> files;
+  DiscTags tags{};                   // what the files are tagged with
   std::filesystem::path cueSheet;    // absolute, beside the files
 };
 

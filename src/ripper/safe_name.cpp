@@ -3,10 +3,7 @@
 #include <cstdint>
 
 namespace pelorin::ripper {
-namespace {
-
-// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
-std::size_t SequenceAt(std::string_view text, std::size_t at) {
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return 1;
@@ -35,12 +32,10 @@ std::size_t SequenceAt(std::string_view text, std::size_t at) {
   return length;
 }
 
-}  // namespace
-
 std::size_t Utf8Prefix(std::string_view text, std::size_t maxBytes) {
   std::size_t end = 0;
   while (end < text.size()) {
-    const std::size_t length = SequenceAt(text, end);
+    const std::size_t length = Utf8SequenceAt(text, end);
     const std::size_t step = length == 0 ? 1 : length;
     if (end + step > maxBytes) break;
     end += step;
@@ -51,7 +46,7 @@ std::size_t Utf8Prefix(std::string_view text, std::size_t maxBytes) {
 std::string SafeNamePart(std::string_view text, std::size_t maxBytes) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = SequenceAt(text, i);
+    const std::size_t length = Utf8SequenceAt(text, i);
     if (length == 0) {
       out += '_';
       ++i;

@@ -21,6 +21,9 @@ inline constexpr std::size_t kMaxNamePartBytes = 120;
 
 std::string SafeNamePart(std::string_view text, std::size_t maxBytes = kMaxNamePartBytes);
 
+// The length of the valid UTF-8 character that starts at `at`; 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
+
 // The length of the longest prefix of `text` no longer than `maxBytes` that ends on a UTF-8
 // character's edge (`text` being valid UTF-8).
 std::size_t Utf8Prefix(std::string_view text, std::size_t maxBytes);

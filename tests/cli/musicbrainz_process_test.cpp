@@ -71,6 +71,31 @@ TEST_F(CliMusicBrainzProcessTest, OneReleaseNamesTheFiles) {
   EXPECT_EQ(server_.Requests(), (std::vector<std::string>{path_}));
 }
 
+// The FLAC files carry what MusicBrainz said, the disc id and, added once the rip is over,
+// what the AccurateRip database said, as metaflac lists them.
+TEST_F(CliMusicBrainzProcessTest, FlacFilesAreTaggedWithTheRelease) {
+  if (RunProcess({"metaflac", "--version"}).status != 0) GTEST_SKIP() << "metaflac is the oracle";
+  server_.Serve(path_, {.status = 200,
+                        .body = DiscAnswer(discId_, {{.id = "rel-1", .title = "Songs", .artist = "The Band",
+                                                      .tracks = {"Overture", "Café au lait", "Coda"},
+                                                      .mediumPosition = 2, .mediumCount = 2}})});
+  const auto rip = Rip("flac", {"-f", "flac", "-t", "2"});
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  const auto tags = RunProcess({"metaflac", "--export-tags-to=-", (dir_.Path() / "flac" / "02 The Band - Café au lait.flac").string()});
+  ASSERT_EQ(tags.status, 0) << tags.err;
+  const std::string crc = "CRC32=";
+  const auto at = tags.out.find(crc);
+  ASSERT_NE(at, std::string::npos) << tags.out;
+  EXPECT_EQ(tags.out.substr(0, at),
+            "TITLE=Café au lait\nARTIST=The Band\nALBUM=Songs\nALBUMARTIST=The Band\nTRACKNUMBER=2\nTRACKTOTAL=3\n"
+            "DISCNUMBER=2\nDISCTOTAL=2\nDATE=1999-03-01\nBARCODE=4006381333931\nMUSICBRAINZ_DISCID=" + discId_ + "\n"
+            "MUSICBRAINZ_ALBUMID=rel-1\nMUSICBRAINZ_ALBUMARTISTID=rel-1-artist\nMUSICBRAINZ_ARTISTID=rel-1-artist\n"
+            "MUSICBRAINZ_TRACKID=rel-1-r2\nMUSICBRAINZ_RELEASETRACKID=rel-1-t2\n"
+            "ACCURATERIPRESULT=not verified: offline: could not connect to 127.0.0.1\n");
+  // Eight hexadecimal digits and the end.
+  EXPECT_EQ(tags.out.size(), at + crc.size() + 9) << tags.out;
+}
+
 TEST_F(CliMusicBrainzProcessTest, SeveralReleasesTheFirstWithANoticeOrTheOneAskedFor) {
   server_.Serve(path_, {.status = 200,
                         .body = DiscAnswer(discId_, {{.id = "rel-a", .title = "First", .artist = "A", .tracks = {"a1", "a2", "a3"}},

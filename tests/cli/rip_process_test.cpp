@@ -307,10 +307,10 @@ TEST(CliRipProcessTest, BadInputIsRefusedBeforeAnythingIsWritten) {
   const auto blocked = RunPelorin({"rip", "--virtual", "--out", dir.File("a-file/sub")});
   EXPECT_EQ(blocked.status, 2);
   EXPECT_EQ(blocked.err.rfind("pelorin: --out ", 0), 0u) << blocked.err;
-  // A missing encoder program.
-  const auto noFlac = RunPelorin({"rip", "--virtual", "--out", dir.File("never"), "--format", "flac"}, {"PATH=/nonexistent"});
-  EXPECT_EQ(noFlac.status, 1);
-  EXPECT_EQ(noFlac.err, "pelorin: --format needs the program 'flac', which is not on PATH (Debian package flac)\n");
+  // A missing encoder program; FLAC needs none, libFLAC being part of the tool.
+  const auto noLame = RunPelorin({"rip", "--virtual", "--out", dir.File("never"), "--format", "mp3"}, {"PATH=/nonexistent"});
+  EXPECT_EQ(noLame.status, 1);
+  EXPECT_EQ(noLame.err, "pelorin: --format needs the program 'lame', which is not on PATH (Debian package lame)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("never")));
 }
 
