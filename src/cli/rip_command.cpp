@@ -61,7 +61,8 @@ std::string UtcNow() {
 std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& disc, const ripper::RipRequest& request,
                          const std::string& program, ripper::RipSummary& summary) {
   std::string problems;
-  const auto cue = ripper::WriteFileAtomically(plan.cueSheet, ripper::CueSheetText(summary, request.format));
+  const auto cue = ripper::WriteFileAtomically(plan.cueSheet,
+                                               ripper::CueSheetText(summary, request.format, {.tags = &request.tags}));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
   if (!cue.Ok()) problems = cue.Error();
   const auto playlist = ripper::WriteFileAtomically(plan.cueSheet.parent_path() / ripper::kPlaylistName,

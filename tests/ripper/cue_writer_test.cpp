@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "ripper/cddb_id.h"
 #include "ripper/ripped_file.h"
+#include "support/temp_dir.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -50,6 +55,71 @@ TEST(RipperCueWriterTest, ListsOnlyTheFilesUnderTheirFinalNamesWithTheirFlags) {
   EXPECT_EQ(CueSheetText(summary, AudioFormat::Flac).rfind("FILE \"track01.mp3\" WAVE\n", 0), 0u);
   summary.files = {Placed(3, FilePlace::Kind::Marked, false, false)};
   EXPECT_EQ(CueSheetText(summary, AudioFormat::Wav), "");
+}
+
+// Read back by Debian's cuetools, which nobody here wrote: the pregap at the end of the file
+// before its track, the hidden frames before track 1, the catalogue number, the ISRC, the texts
+// and the pre-emphasis come back as the sheet meant them.
+TEST(RipperCueWriterTest, PregapsCodesAndTextsAsCuetoolsReadThem) {
+  testing::TempDir dir;
+  const auto tool = [&](const std::string& command) {
+    const std::string out = dir.File("out.txt");
+    const int status = std::system((command + " > " + out + " 2>/dev/null").c_str());
+    std::ifstream in(out);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return status == 0 ? text.str() : std::string("(failed)");
+  };
+  if (tool("command -v cueprint cuebreakpoints cueconvert") == "(failed)") GTEST_SKIP() << "cuetools are the oracle";
+  RipSummary summary;
+  FileResult first = Placed(1, FilePlace::Kind::Final, false, true);
+  first.planned.start = 150;
+  first.planned.end = 1050;
+  first.planned.wholeTrack = true;
+  FileResult second = Placed(2, FilePlace::Kind::Final, true, false);
+  second.planned.start = 1050;
+  second.planned.end = 1800;
+  second.planned.wholeTrack = true;
+  summary.files = {first, second};
+  DiscTags tags;
+  tags.album = "Songs \"live\"";
+  tags.albumArtist = "The Band";
+  tags.catalog = "4006381333931";
+  tags.tracks[1] = {.title = "One", .artist = "", .isrc = "GBAYE6700149"};
+  tags.tracks[2] = {.title = "Two\nlines", .artist = "Guest", .isrc = "not an isrc"};
+  // Track 2's pregap starts 75 frames before it, inside track 1's file; track 1's is the
+  // 150 hidden frames before it, which no file holds.
+  const std::string sheet = CueSheetText(summary, AudioFormat::Wav, {.tags = &tags, .pregapStarts = {{1, 0}, {2, 975}}});
+  EXPECT_EQ(sheet,
+            "CATALOG 4006381333931\n"
+            "TITLE \"Songs 'live'\"\n"
+            "PERFORMER \"The Band\"\n"
+            "FILE \"track01.mp3\" WAVE\n"
+            "  TRACK 01 AUDIO\n"
+            "    TITLE \"One\"\n"
+            "    FLAGS PRE\n"
+            "    ISRC GBAYE6700149\n"
+            "    PREGAP 00:02:00\n"
+            "    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n"
+            "    TITLE \"Two lines\"\n"
+            "    PERFORMER \"Guest\"\n"
+            "    FLAGS DCP\n"
+            "    INDEX 00 00:11:00\n"
+            "FILE \"track02.mp3\" WAVE\n"
+            "    INDEX 01 00:00:00\n");
+  {
+    std::ofstream(dir.File("rip.cue")) << sheet;
+  }
+  const std::string cue = dir.File("rip.cue");
+  EXPECT_EQ(tool("cuebreakpoints --prepend-gaps " + cue), "0:11.00\n");
+  EXPECT_EQ(tool("cueprint -d '%P|%T\\n' -t '%n|%t|%p|%i\\n' " + cue),
+            "The Band|Songs 'live'\n1|One||GBAYE6700149\n2|Two lines|Guest|\n");
+  const std::string toc = tool("cueconvert -i cue -o toc " + cue);
+  EXPECT_NE(toc.find("CATALOG \"4006381333931\""), std::string::npos) << toc;
+  EXPECT_NE(toc.find("PRE_EMPHASIS"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("ZERO 00:02:00"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("COPY"), std::string::npos) << toc;
 }
 
 TEST(RipperCddbIdTest, AlwaysEightUpperCaseDigits) {
