@@ -15,6 +15,7 @@
 #include "ripper/accurate_rip_lookup.h"
 #include "ripper/atomic_file.h"
 #include "ripper/cue_writer.h"
+#include "ripper/disc_pregaps.h"
 #include "ripper/file_commit.h"
 #include "ripper/flac_writer.h"
 #include "ripper/log_checksum.h"
@@ -59,10 +60,11 @@ std::string UtcNow() {
 // The rip's record beside its files, once the files stand where they will stay: the cue sheet of
 // the files in place and the sealed log, each whole or not at all. Empty, or why not.
 std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& disc, const ripper::RipRequest& request,
-                         const std::string& program, ripper::RipSummary& summary) {
+                         const ripper::DiscPregaps& pregaps, const std::string& program, ripper::RipSummary& summary) {
   std::string problems;
-  const auto cue = ripper::WriteFileAtomically(plan.cueSheet,
-                                               ripper::CueSheetText(summary, request.format, {.tags = &request.tags}));
+  const auto cue = ripper::WriteFileAtomically(
+      plan.cueSheet,
+      ripper::CueSheetText(summary, request.format, {.tags = &request.tags, .pregapStarts = pregaps.starts}));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
   if (!cue.Ok()) problems = cue.Error();
   const auto playlist = ripper::WriteFileAtomically(plan.cueSheet.parent_path() / ripper::kPlaylistName,
@@ -79,11 +81,17 @@ std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& 
 
 // What the database said of each FLAC file and the rip's checksums, known only once the rip is
 // over: added to the tags of the files that took their names, in the room their writer left.
-std::string TagVerdicts(const ripper::RipSummary& summary) {
+// The sub-channel's codes go there too when the tags the files were written with had none.
+std::string TagVerdicts(const ripper::RipSummary& summary, const ripper::DiscTags& found) {
   std::string problems;
   for (const auto& file : summary.files) {
     if (file.place.kind != ripper::FilePlace::Kind::Final || !file.planned.wholeTrack) continue;
-    ripper::Comments comments{{"ACCURATERIPRESULT", ripper::VerdictText(file.accurateRip)}};
+    ripper::Comments comments;
+    if (const ripper::TrackTags* track = found.Track(file.planned.number); track != nullptr && !track->isrc.empty()) {
+      comments.emplace_back("ISRC", track->isrc);
+    }
+    if (!found.catalog.empty()) comments.emplace_back("BARCODE", found.catalog);
+    comments.emplace_back("ACCURATERIPRESULT", ripper::VerdictText(file.accurateRip));
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08X", file.crc32);
     comments.emplace_back("CRC32", crc);
@@ -180,9 +188,22 @@ ExitStatus RunRip(const CommandLine& line) {
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
   summary.setup.overreads = request.overreads;
-  const std::string untagged = line.rip.format == ripper::AudioFormat::Flac ? TagVerdicts(summary) : std::string();
+  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
+  // track, once the audio is read so that they cannot change how the rip reads it.
+  ripper::DiscPregaps pregaps;
+  ripper::DiscTags found;  // what the sub-channel adds to what the names and tags had
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !Interrupted()) {
+    pregaps = ripper::FindDiscPregaps(ripper::DriveQReader(*drive), *disc);
+    if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
+    for (const auto& [number, isrc] : pregaps.isrcs) {
+      if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
+    }
+  }
+  const std::string untagged =
+      line.rip.format == ripper::AudioFormat::Flac ? TagVerdicts(summary, found) : std::string();
   if (!untagged.empty()) Notice(untagged);
-  const std::string unwritten = WriteRecords(*plan, *disc, request, "pelorin " + control.GetVersion(), summary);
+  const std::string unwritten =
+      WriteRecords(*plan, *disc, request, pregaps, "pelorin " + control.GetVersion(), summary);
 
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
   // The reason a file of the rip could not be written usually explains the records too.

@@ -43,6 +43,9 @@ class CDDrive {
   // whatever PrepareAudioRead chose: for a drive that claims SupportsC2Pointers.
   eCDError ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
                             std::uint32_t bufferBytes);
+  // The formatted Q sub-channel of one frame (kFormattedQBytes) with READ CD, whatever
+  // PrepareAudioRead chose.
+  eCDError ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::uint32_t bufferBytes);
   virtual ReadMethod GetReadMethod();
   virtual std::int16_t GetBufferSize();
   virtual std::int16_t GetCurrentReadSpeed();

@@ -125,6 +125,12 @@ eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameC
   return MapSenseToError(GetSenseTriple());
 }
 
+eCDError CDDrive::ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::uint32_t bufferBytes) {
+  if (bufferBytes < kFormattedQBytes) return cdUnknownError;
+  if (IssueRead(kReadCdFormattedQ, frame, 1, buffer, kFormattedQBytes)) return cdNoError;
+  return MapSenseToError(GetSenseTriple());
+}
+
 void CDDrive::SetReadMethod(std::int32_t method) { ChooseReadCommand(FindAudioReadCommand(method)); }
 
 ReadMethod CDDrive::GetReadMethod() { return readMethod_; }

@@ -22,6 +22,7 @@ const std::array<AudioReadCommand, 9> kAudioReadCommands = {{
 }};
 
 const AudioReadCommand kReadCdWithC2 = {cddaReadMMC4, "cddaReadMMC4 with C2", 0xBE, 12, 0x04, 0x12, 7};
+const AudioReadCommand kReadCdFormattedQ = {cddaReadMMC4, "cddaReadMMC4 formatted Q", 0xBE, 12, 0x04, 0x00, 7, 0x02};
 
 const AudioReadCommand* FindAudioReadCommand(std::int32_t method) {
   const auto row = std::find_if(kAudioReadCommands.begin(), kAudioReadCommands.end(),
@@ -41,6 +42,7 @@ CommandBlock AudioReadCommandBlock(const AudioReadCommand& command, std::int32_t
   cdb.bytes[4] = GetByte(lba, 1);  // LOGICAL BLOCK ADDRESS
   cdb.bytes[5] = GetByte(lba, 0);  // LOGICAL BLOCK ADDRESS (LSB)
   cdb.bytes[9] = command.byte9;   // READ CD: SYNC, HEADER CODES, USER DATA, EDC/ECC
+  cdb.bytes[10] = command.byte10;  // READ CD: SUB-CHANNEL DATA SELECTION
   // Last, because the 12-byte vendor reads keep their count in bytes 8-9 (their byte 9 flag is 0).
   cdb.bytes[command.countOffset] = GetByte(frameCount, 1);      // TRANSFER LENGTH (MSB of the low 16 bits)
   cdb.bytes[command.countOffset + 1] = GetByte(frameCount, 0);  // TRANSFER LENGTH (LSB)

@@ -21,6 +21,7 @@ struct AudioReadCommand {
   std::uint8_t byte1;          // READ CD: expected sector type; 0 elsewhere
   std::uint8_t byte9;          // READ CD: the fields of each frame to return; 0 elsewhere
   std::uint8_t countOffset;    // first of the two big-endian transfer-length bytes
+  std::uint8_t byte10{0};      // READ CD: the sub-channel data to return with each frame
 };
 
 // Detection order: the first row is tried first.
@@ -30,6 +31,12 @@ extern const std::array<AudioReadCommand, 9> kAudioReadCommands;
 // bits 2-1 = 01b), one bit per byte of the frame, the frame's first byte in bit 7 of the first.
 inline constexpr std::uint32_t kC2PointerBytes = 294;
 extern const AudioReadCommand kReadCdWithC2;
+
+// READ CD of nothing but each frame's formatted Q sub-channel (byte 9 = 0, byte 10 bits 2-0 =
+// 010b): 16 bytes a frame, the 12 of the Q frame with its CRC and four of zero. How a host finds
+// where indexes change without reading the audio.
+inline constexpr std::uint32_t kFormattedQBytes = 16;
+extern const AudioReadCommand kReadCdFormattedQ;
 
 // Null for any value that names no read command, cddaReadNone included.
 const AudioReadCommand* FindAudioReadCommand(std::int32_t method);

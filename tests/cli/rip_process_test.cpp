@@ -77,7 +77,9 @@ TEST(CliRipProcessTest, TheSampleDiscRipsToWavFilesHoldingTheDiscsFrames) {
   EXPECT_EQ(result.out.find('\r'), std::string::npos);
 
   const std::string cue = ReadText(out / "rip.cue");
-  EXPECT_NE(cue.find("FILE \"track02.wav\" WAVE\n  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 01 00:00:00\n"),
+  // Track 2's pregap ends track 1's file, where the table of contents puts it.
+  EXPECT_NE(cue.find("  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 00:40:00\nFILE \"track02.wav\" WAVE\n"
+                     "    INDEX 01 00:00:00\n"),
             std::string::npos)
       << cue;
 }
