@@ -45,11 +45,12 @@ class AspiUnderWine : public ::testing::Test {
   // settings are the same for every test of this program.
   static void SetUpTestSuite() {
     const ReportedSystem* system = ReportedSystemOfThisCopy();
-    // One folder per version, emptied at the start: the library keeps the BIN open until the
-    // process ends, so the folder can only go at the next run.
-    folder_ = fs::temp_directory_path() / ("pelorin_aspi_stack_" + std::string(system ? system->wineVersion : "x"));
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    // One folder per process: the suite runs each test in a process of its own, side by side,
+    // and a folder shared between them was emptied by one while another loaded its disc. The
+    // library keeps the BIN open until the process ends, so the folder stays in the prefix's
+    // temporary folder.
+    folder_ = fs::temp_directory_path() / ("pelorin_aspi_stack_" + std::string(system ? system->wineVersion : "x") +
+                                           "_" + std::to_string(std::random_device{}()));
     fs::create_directories(folder_);
 
     disc_.resize(kLeadOut * kFrameBytes);
