@@ -117,6 +117,8 @@ class CDDrive {
   // The command pattern: send with a fresh sense buffer and, on failure, RecordFailure.
   // data may be null when dataLength is 0.
   bool Send(const CommandBlock& cdb, void* data, std::uint32_t dataLength, const char* failureText);
+  // The table read into `toc`, which need not be the drive's own.
+  bool ReadTableOfContentsInto(TableOfContents& toc);
   void RecordFailure(const std::string& failureText, const SenseBuffer& sense);
   bool SendSpeed(std::int16_t multiplier, const char* failureText);
   // The audio reads store their sense but write no log block.

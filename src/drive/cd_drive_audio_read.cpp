@@ -84,7 +84,11 @@ bool CDDrive::RunAudioReadTest() {
   if (area == nullptr) {
     return false;
   }
-  const TestFrames frames = FramesToTest(GetTableOfContents());
+  // A table of its own: the test runs on the extraction's thread, and the host may be reading
+  // the drive's table at the same moment.
+  TableOfContents toc;
+  ReadTableOfContentsInto(toc);
+  const TestFrames frames = FramesToTest(toc);
   const std::uint32_t bytes = frames.count * kCddaFrameBytes;
   for (const AudioReadCommand& command : kAudioReadCommands) {
     std::fill_n(area.get(), kTestBytes, kTestFill);

@@ -51,8 +51,10 @@ void CDDrive::GetStatus(std::int16_t& track, std::int32_t& position, eCDStatus& 
   }
 }
 
-bool CDDrive::ReadTableOfContents() {
-  return Send(ReadTocCommand(TableOfContents::kReplyBytes), toc_.GetReplyBuffer(true), TableOfContents::kReplyBytes,
+bool CDDrive::ReadTableOfContents() { return ReadTableOfContentsInto(toc_); }
+
+bool CDDrive::ReadTableOfContentsInto(TableOfContents& toc) {
+  return Send(ReadTocCommand(TableOfContents::kReplyBytes), toc.GetReplyBuffer(true), TableOfContents::kReplyBytes,
               "ReadTableOfContents Failed.");
 }
 
