@@ -62,9 +62,11 @@ struct FileResult {
   std::string writtenAs;                 // the file's path as it stands: its final name only when complete
   FilePlace place;                       // filled with writtenAs, when the file is committed
 
-  // Every frame written, and the copy proved them, or the secure passes settled what it could not.
+  // Every frame written, and the copy proved them, or the secure passes settled what it could not;
+  // a frame the passes left in doubt keeps the file from being complete whatever the copy said.
   bool Complete() const {
-    return progress && frames == planned.Frames() && (progress->Complete() || secure.settled);
+    return progress && frames == planned.Frames() && secure.unresolved.empty() &&
+           (progress->Complete() || secure.settled);
   }
 };
 

@@ -18,6 +18,11 @@ TEST(RipperRipSummaryTest, AFileIsCompleteOnlyWhenItHoldsEveryFrame) {
   FileResult notReached = RippedFile(1, 300);
   notReached.progress.reset();
   EXPECT_FALSE(notReached.Complete());
+  // A copy that went well but that the test pass contradicted, where no re-read settled it.
+  FileResult doubted = RippedFile(1, 300);
+  doubted.secure.tested = true;
+  doubted.secure.unresolved = {{120, 121}};
+  EXPECT_FALSE(doubted.Complete());
 
   RipSummary summary;
   summary.files = {RippedFile(1, 300), RippedFile(2, 200)};
