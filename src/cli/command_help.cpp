@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "control/pelorin_ids.h"
+#include "vdrive/launch.h"
 
 namespace pelorin::cli {
 namespace {
@@ -14,7 +15,7 @@ struct CommandText {
   std::string_view summary;
 };
 
-constexpr std::array<CommandText, 13> kCommandTexts{{
+constexpr std::array<CommandText, 14> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
     {Command::Toc, "toc", "the disc's tracks, lead-out and identifiers"},
     {Command::Rip, "rip", "extract audio tracks (or a frame range) to files"},
@@ -27,6 +28,8 @@ constexpr std::array<CommandText, 13> kCommandTexts{{
     {Command::OffsetFind, "offset find",
      "find the drive's read offset from a disc the AccurateRip database knows,\n"
      "                       and remember it for the drive's model"},
+    {Command::Vdrive, "vdrive [OPTIONS] [--] PROGRAM [ARGS...]",
+     "run another program with a virtual drive in place of a device node"},
     {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},
     {Command::Version, "version", "the tool's version (also --version, -V)"},
     {Command::Help, "help [COMMAND]", "this text, or one command's options (also COMMAND --help)"},
@@ -50,7 +53,9 @@ constexpr std::array<OptionText, 24> kOptionTexts{{
     {Group::Rip, "-t, --tracks LIST", "tracks like 1,3-5 or 2- (from 2 to the last; default: every audio track)"},
     {Group::Rip, "--range START:END", "frames START up to, not including, END"},
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
-    {Group::Rip, "-n, --name PATTERN", "file names, %02d being the track number (default: track%02d)"},
+    {Group::Rip, "-n, --name PATTERN",
+     "file names from {track} {title} {artist} {album} {albumartist} {year}\n"
+     "{disc}, or %02d for the track number (default: track%02d)"},
     {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav; mp3 needs the lame program)"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",
@@ -132,6 +137,8 @@ std::string UsageText() {
 }
 
 std::string CommandHelp(Command command) {
+  // Its options are its own, read before the program it starts.
+  if (command == Command::Vdrive) return vdrive::kLaunchUsage;
   const CommandText& text = TextOf(command);
   std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + Entry("", text.summary).substr(2);
   if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";

@@ -14,12 +14,12 @@ using ripper::Parsed;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 17> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 18> kCommands{{
     {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
-    {"offset", Command::OffsetFind},
+    {"offset", Command::OffsetFind}, {"vdrive", Command::Vdrive},
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
@@ -234,6 +234,8 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     line.helpTopic = *command;
   }
   line.command = help ? Command::Help : version ? Command::Version : command.value_or(Command::Help);
+  // vdrive hands the rest of its line to another program, so only a line it begins is its own.
+  if (line.command == Command::Vdrive) return Result::Fail("vdrive must be the first word, before any option");
   if (line.helpTopic == Command::Help || line.helpTopic == Command::Version) line.helpTopic.reset();
   if (line.command == Command::Help || line.command == Command::Version) return line;
 

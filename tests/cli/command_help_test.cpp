@@ -22,6 +22,7 @@ TEST(CliCommandHelpTest, ACommandsHelpListsTheOptionsItTakes) {
       {Command::Close, "usage: pelorin eject | close [OPTIONS]", {"--drive"}, {"--json"}},
       {Command::OffsetFind, "usage: pelorin offset find [OPTIONS]", {"--max-offset SAMPLES", "--json"}, {"--tracks"}},
       {Command::VerifyLog, "usage: pelorin verify-log FILE", {"needs no drive"}, {"--drive"}},
+      {Command::Vdrive, "usage: pelorin vdrive", {"--image FILE", "--node PATH", "PROGRAM"}, {"--tracks", "--drive"}},
   };
   for (const auto& c : cases) {
     const std::string help = CommandHelp(c.command);
@@ -34,7 +35,7 @@ TEST(CliCommandHelpTest, ACommandsHelpListsTheOptionsItTakes) {
 
 TEST(CliCommandHelpTest, TheWholeUsageHasEveryCommandAndEveryOption) {
   const std::string usage = UsageText();
-  for (const auto what : {"drives", "rip", "offset find", "verify-log FILE", "help [COMMAND]", "--version",
+  for (const auto what : {"drives", "rip", "offset find", "verify-log FILE", "vdrive [OPTIONS]", "help [COMMAND]", "--version",
                           "-t, --tracks LIST", "--max-offset SAMPLES", "--single-pass"}) {
     EXPECT_TRUE(Has(usage, what)) << what;
   }

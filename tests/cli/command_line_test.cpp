@@ -118,6 +118,7 @@ TEST(CliCommandLineTest, HelpOfOneCommandAndTheVersion) {
       {{"toc", "-h"}, Command::Help, Command::Toc},
       {{"help", "offset"}, Command::Help, Command::OffsetFind},
       {{"help", "help"}, Command::Help, std::nullopt},
+      {{"help", "vdrive"}, Command::Help, Command::Vdrive},
       {{"--version"}, Command::Version, std::nullopt},
       {{"-V"}, Command::Version, std::nullopt},
       {{"version"}, Command::Version, std::nullopt},
@@ -130,6 +131,7 @@ TEST(CliCommandLineTest, HelpOfOneCommandAndTheVersion) {
     EXPECT_EQ(line->helpTopic, c.topic);
   }
   EXPECT_EQ(Parse({"help", "rpi"}).Error(), "help: unknown command 'rpi'");
+  EXPECT_EQ(Parse({"--json", "vdrive", "ls"}).Error(), "vdrive must be the first word, before any option");
 }
 
 TEST(CliCommandLineTest, OperandsAfterDoubleDashAreNotOptions) {
