@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace pelorin::ripper {
@@ -28,6 +29,10 @@ bool LooksLikeDiscId(const std::string& id) {
          });
 }
 
+std::string UserAgent(const std::string& version, std::string_view contact) {
+  return "pelorin/" + version + " ( " + (contact.empty() ? std::string("CD ripper") : std::string(contact)) + " )";
+}
+
 MusicBrainzLookup Unavailable(std::string reason) {
   MusicBrainzLookup lookup;
   lookup.reason = std::move(reason);
@@ -39,8 +44,9 @@ MusicBrainzLookup Unavailable(std::string reason) {
 MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options) : options_(std::move(options)) {
   options_.maxBytes = std::min(options_.maxBytes == 0 ? kMaxMusicBrainzResponseBytes : options_.maxBytes,
                                kMaxMusicBrainzResponseBytes);
-  // The service asks each program to name itself and its version.
-  options_.userAgent = "pelorin/" + version + " ( CD ripper )";
+  // The service asks each program to name itself, its version and a way to reach whoever runs
+  // it; a build says where with PELORIN_CONTACT, since no address is right for every copy.
+  options_.userAgent = UserAgent(version, PELORIN_CONTACT);
 }
 
 void MusicBrainzClient::Pace() {
