@@ -1,7 +1,10 @@
-// The command pattern, initialisation, the mechanism and playback commands, and the stored
-// answers that need no command.
+// The command pattern, initialisation, the mechanism and playback commands, the CD-Text read,
+// and the stored answers that need no command.
 #include "drive/cd_drive.h"
 
+#include <algorithm>
+
+#include "drive/byte_order.h"
 #include "drive/command_blocks.h"
 #include "platform/sync.h"
 #include "transport/aspi_transport.h"
@@ -107,6 +110,24 @@ bool CDDrive::WaitUntilReady(std::uint32_t limit) {
     }
     platform::SleepMs(1);
   }
+}
+
+std::vector<std::uint8_t> CDDrive::ReadCdText() {
+  // The header alone first, for the length of the whole answer, so that the buffer is what the
+  // disc holds rather than the most a drive could ever send.
+  constexpr std::uint16_t kHeaderBytes = 4;
+  std::array<std::uint8_t, kHeaderBytes> header{};
+  SenseBuffer sense{};
+  if (!Execute(ReadCdTextCommand(kHeaderBytes), header.data(), kHeaderBytes, false, sense)) return {};
+  // The length counts what follows its own two bytes; one of 2 leaves only the reserved bytes.
+  const std::uint32_t announced = std::uint32_t{ReadBigEndian16(header.data())} + 2;
+  if (announced <= kHeaderBytes) return {};
+  // More than the allocation field holds is cut there; the packs past it are lost, not misread.
+  constexpr std::uint32_t kMaxAllocation = 0xFFFF;
+  std::vector<std::uint8_t> answer(std::min(announced, kMaxAllocation));
+  const auto length = static_cast<std::uint16_t>(answer.size());
+  if (!Execute(ReadCdTextCommand(length), answer.data(), length, false, sense)) return {};
+  return answer;
 }
 
 char CDDrive::GetLetter() { return address_.DriveLetter; }

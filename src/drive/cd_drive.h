@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "drive/capability_page.h"
 #include "drive/cd_types.h"
@@ -46,6 +47,10 @@ class CDDrive {
   // The formatted Q sub-channel of one frame (kFormattedQBytes) with READ CD, whatever
   // PrepareAudioRead chose.
   eCDError ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::uint32_t bufferBytes);
+  // The disc's CD-Text as READ TOC format 5 returns it, its 4-byte header included. Empty when
+  // the disc carries none or the drive cannot read it: most discs have none, so neither is
+  // recorded as a failure.
+  std::vector<std::uint8_t> ReadCdText();
   virtual ReadMethod GetReadMethod();
   virtual std::int16_t GetBufferSize();
   virtual std::int16_t GetCurrentReadSpeed();

@@ -122,6 +122,15 @@ CommandBlock ReadAtipCommand(std::uint16_t allocationLength) {
   return cdb;
 }
 
+CommandBlock ReadCdTextCommand(std::uint16_t allocationLength) {
+  CommandBlock cdb = Zeroed(10);
+  cdb.bytes[0] = 0x43;                     // READ TOC/PMA/ATIP
+  cdb.bytes[1] = 0x00;                     // MSF 0: CD-Text carries no addresses
+  cdb.bytes[2] = 0x05;                     // FORMAT 5: CD-Text
+  Put16(&cdb.bytes[7], allocationLength);  // bytes 7-8: ALLOCATION LENGTH
+  return cdb;
+}
+
 CommandBlock ReadDiscInformationCommand(std::uint16_t allocationLength) {
   CommandBlock cdb = Zeroed(10);
   cdb.bytes[0] = 0x51;                     // READ DISC INFORMATION

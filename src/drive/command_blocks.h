@@ -38,6 +38,8 @@ CommandBlock ReadSubChannelCommand(std::uint16_t allocationLength);
 CommandBlock ReadTocCommand(std::uint16_t allocationLength);
 // Format 4 (ATIP), MSF addresses.
 CommandBlock ReadAtipCommand(std::uint16_t allocationLength);
+// Format 5: the CD-Text of the lead-in.
+CommandBlock ReadCdTextCommand(std::uint16_t allocationLength);
 CommandBlock ReadDiscInformationCommand(std::uint16_t allocationLength);
 // Address type 1 names a track number; any other value is sent as 2, a session number.
 CommandBlock ReadTrackInformationCommand(std::int32_t addressType, std::int16_t number,

@@ -24,6 +24,7 @@ constexpr std::int32_t kHighestTrackNumber = 99;
 constexpr std::uint8_t kControlDataTrack = 0x04;
 constexpr std::uint8_t kControlCopyPermitted = 0x02;
 constexpr std::uint8_t kControlPreEmphasis = 0x01;
+constexpr std::uint8_t kControlFourChannels = 0x08;
 
 // Between the audio session of an enhanced CD and its data session lie the first session's
 // lead-out (6750 frames), the second's lead-in (4500) and its pregap (150). The drive counts them
@@ -112,6 +113,11 @@ bool TableOfContents::IsTrackCopyProhibited(std::int32_t number) const {
 bool TableOfContents::HasPreEmphasis(std::int32_t number) const {
   const auto control = Control(number);
   return control && (*control & kControlPreEmphasis) != 0;
+}
+
+bool TableOfContents::HasFourChannels(std::int32_t number) const {
+  const auto control = Control(number);
+  return control && (*control & kControlFourChannels) != 0;
 }
 
 std::string TableOfContents::ComputeDiscId() const {

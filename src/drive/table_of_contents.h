@@ -35,6 +35,7 @@ class TableOfContents {
   bool IsTrackAudio(std::int32_t number) const;
   bool IsTrackCopyProhibited(std::int32_t number) const;
   bool HasPreEmphasis(std::int32_t number) const;
+  bool HasFourChannels(std::int32_t number) const;
 
   // Upper-case hexadecimal without leading zeros.
   std::string ComputeDiscId() const;

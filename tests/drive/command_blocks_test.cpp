@@ -67,6 +67,7 @@ std::vector<BlockCase> Cases() {
       {"ReadTableOfContents", [](CDDrive& d) { d.ReadTableOfContents(); },
        {0x43, 0x00, 0x00, 0, 0, 0, 0x00, 0x03, 0x24, 0}, 804},
       {"ReadATIPInfo", [](CDDrive& d) { d.ReadATIPInfo(); }, {0x43, 0x02, 0x04, 0, 0, 0, 0, 0x00, 0x20, 0}, 32},
+      {"ReadCdTextHeader", [](CDDrive& d) { d.ReadCdText(); }, {0x43, 0x00, 0x05, 0, 0, 0, 0, 0x00, 0x04, 0}, 4},
       {"ReadDiscInfo", [](CDDrive& d) { d.ReadDiscInfo(); }, {0x51, 0, 0, 0, 0, 0, 0, 0x00, 0x86, 0}, 134},
       {"ReadTrackInfoTrack", [record](CDDrive& d) mutable { d.ReadTrackInfo(record, 1, 3); },
        {0x52, 0x01, 0x00, 0x00, 0x00, 0x03, 0, 0x00, 0x24, 0}, 36},

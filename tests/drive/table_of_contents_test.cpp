@@ -132,6 +132,22 @@ TEST(TableOfContentsTest, CopyIsProhibitedWhenThePermittedBitIsClear) {
   }
 }
 
+TEST(TableOfContentsTest, PreEmphasisAndFourChannelsEachReadTheirOwnBit) {
+  struct Case {
+    std::uint8_t control;
+    bool preEmphasis;
+    bool fourChannels;
+  };
+  for (const Case& c : {Case{kAudio, false, false}, Case{0x01, true, false}, Case{0x08, false, true},
+                        Case{0x09, true, true}, Case{0x0B, true, true}, Case{kAudioCopyPermitted, false, false}}) {
+    const TableOfContents toc = MakeToc({{0, c.control}}, 10000);
+    EXPECT_EQ(toc.HasPreEmphasis(1), c.preEmphasis) << "control " << int{c.control};
+    EXPECT_EQ(toc.HasFourChannels(1), c.fourChannels) << "control " << int{c.control};
+  }
+  // The lead-out's control bits belong to no track.
+  EXPECT_FALSE(MakeToc({{0}}, 10000, 1, 0x09).HasFourChannels(2));
+}
+
 TEST(TableOfContentsTest, NumbersOutsideTheTableReadNothing) {
   const TableOfContents toc = MakeToc({{0}, {1000}}, 2000);
   for (const std::int32_t number : {0, -1, 4, 101, 32767, -32768, INT_MIN, INT_MAX}) {
