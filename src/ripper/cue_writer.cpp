@@ -75,6 +75,7 @@ std::string CueSheetText(const RipSummary& summary, AudioFormat format, const Cu
     if (tagged != nullptr) Texts(text, "    ", tagged->title, tagged->artist);
     std::string flags;
     if (file.planned.copyPermitted) flags += " DCP";
+    if (file.planned.fourChannels) flags += " 4CH";
     if (file.preEmphasis) flags += " PRE";
     if (!flags.empty()) text += "    FLAGS" + flags + "\n";
     if (tagged != nullptr && IsIsrc(tagged->isrc)) text += "    ISRC " + tagged->isrc + "\n";

@@ -20,7 +20,8 @@ std::optional<DiscLayout> ReadDiscLayout(CPelorinCtrl& control) {
                            .length = control.GetTrackLengthFrames(number),
                            .audio = control.IsTrackAudio(number),
                            .copyPermitted = !control.IsTrackCopyProhibited(number),
-                           .preEmphasis = toc.HasPreEmphasis(number)});
+                           .preEmphasis = toc.HasPreEmphasis(number),
+                           .fourChannels = toc.HasFourChannels(number)});
   }
   // The number after the last track is the lead-out's.
   disc.leadOut = control.GetTrackStartFrame(static_cast<std::int16_t>(last + 1));

@@ -18,6 +18,7 @@ struct TrackEntry {
   bool audio = true;
   bool copyPermitted = false;
   bool preEmphasis = false;
+  bool fourChannels = false;
 };
 
 struct DiscLayout {

@@ -105,6 +105,7 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
            .start = track->start,
            .end = track->start + track->length,
            .copyPermitted = track->copyPermitted,
+           .fourChannels = track->fourChannels,
            .wholeTrack = true,
            .firstAudioTrack = number == disc.FirstAudioTrack(),
            .lastAudioTrack = number == disc.LastAudioTrack()});

@@ -41,6 +41,7 @@ struct PlannedFile {
   std::string name{};                // inside the folder
   std::filesystem::path path{};      // absolute
   bool copyPermitted = false;
+  bool fourChannels = false;
   // Only whole tracks get AccurateRip checksums; these say which of its skips apply.
   bool wholeTrack = false;
   bool firstAudioTrack = false;

@@ -31,7 +31,9 @@ TEST(RipperCueWriterTest, ListsOnlyTheFilesUnderTheirFinalNamesWithTheirFlags) {
   summary.setup.musicBrainzId = "abc.def_-";
   summary.files = {Placed(1, FilePlace::Kind::Final, false, false), Placed(2, FilePlace::Kind::Final, true, false),
                    Placed(3, FilePlace::Kind::Marked, false, false), Placed(4, FilePlace::Kind::NotWritten, false, false),
-                   Placed(5, FilePlace::Kind::Final, false, true), Placed(6, FilePlace::Kind::Final, true, true)};
+                   Placed(5, FilePlace::Kind::Final, false, true), Placed(6, FilePlace::Kind::Final, true, true),
+                   Placed(7, FilePlace::Kind::Final, false, false), Placed(8, FilePlace::Kind::Final, true, true)};
+  summary.files[6].planned.fourChannels = summary.files[7].planned.fourChannels = true;
   EXPECT_EQ(CueSheetText(summary, AudioFormat::Mp3),
             "REM DISCID 0A02B803\n"
             "REM MUSICBRAINZ_DISCID abc.def_-\n"
@@ -49,6 +51,14 @@ TEST(RipperCueWriterTest, ListsOnlyTheFilesUnderTheirFinalNamesWithTheirFlags) {
             "FILE \"track06.mp3\" MP3\n"
             "  TRACK 06 AUDIO\n"
             "    FLAGS DCP PRE\n"
+            "    INDEX 01 00:00:00\n"
+            "FILE \"track07.mp3\" MP3\n"
+            "  TRACK 07 AUDIO\n"
+            "    FLAGS 4CH\n"
+            "    INDEX 01 00:00:00\n"
+            "FILE \"track08.mp3\" MP3\n"
+            "  TRACK 08 AUDIO\n"
+            "    FLAGS DCP 4CH PRE\n"
             "    INDEX 01 00:00:00\n");
   // FLAC goes under WAVE; no identifiers, no remarks; nothing in place, no FILE.
   summary.setup = {};

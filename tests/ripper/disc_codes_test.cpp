@@ -1,18 +1,21 @@
 // The Q sub-channel and CD-Text decoders and the pregap search, held against what the virtual
-// drive's disc carries: its Q frames, damaged ones among them, and its CD-Text packs.
+// drive's disc carries: its Q frames, damaged ones among them, and its CD-Text packs, read as
+// the tags that name the files.
 #include <gtest/gtest.h>
 
 #include "emulator/cd_text.h"
 #include "emulator/disc_image.h"
 #include "emulator/q_subchannel.h"
+#include "control/control_rig.h"
 #include "ripper/cd_text.h"
+#include "ripper/disc_texts.h"
 #include "ripper/pregap_search.h"
 #include "ripper/subchannel_q.h"
 
 namespace pelorin::ripper {
 namespace {
 
-const emulator::DiscImage& Disc() {
+std::shared_ptr<const emulator::DiscImage> SharedDisc() {
   static std::string error;
   static const auto disc = emulator::DiscImage::Synthetic(
       {.tracks = {{.frames = 900, .preEmphasis = true, .pregapFrames = 150, .isrc = "GBAYE6700149",
@@ -23,8 +26,10 @@ const emulator::DiscImage& Disc() {
        .metadata = {.catalog = "4006381333931", .text = {.title = "Songs", .performer = "The Quiet Ensemble"}}},
       &error);
   EXPECT_NE(disc, nullptr) << error;
-  return *disc;
+  return disc;
 }
+
+const emulator::DiscImage& Disc() { return *SharedDisc(); }
 
 // Every frame of the disc reads as the disc was made: its track and index, the time on the
 // disc, and the catalogue number and ISRC where they are carried; a damaged frame reads as
@@ -136,6 +141,40 @@ TEST(RipperDiscCodesTest, CdTextGivesTheDiscsAndEachTracksTexts) {
   const CdText partial = DecodeCdText(damaged);
   EXPECT_EQ(partial.Of(3)->title, "Coda");
   EXPECT_EQ(DecodeCdText(std::span(packs).first(3)).entries.size(), 0u);
+}
+
+// What the tags say, one line for the disc and one for each track.
+std::string Described(const DiscTags& tags) {
+  std::string text = tags.album + " / " + tags.albumArtist + " / " + tags.source + " / " +
+                     std::to_string(tags.trackTotal) + "\n";
+  for (const auto& [number, track] : tags.tracks) {
+    text += std::to_string(number) + " " + track.title + " / " + track.artist + "\n";
+  }
+  return text;
+}
+
+TEST(RipperDiscCodesTest, TheDrivesCdTextNamesTheAlbumAndEachTrackInUtf8) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<const emulator::DiscImage> disc;
+    std::string tags;
+  } const cases[] = {
+      // Track 3's songwriter is no name for a file.
+      {"a disc with CD-Text", SharedDisc(),
+       "Songs / The Quiet Ensemble / CD-Text / 3\n"
+       "1 Overture / The Quiet Ensemble\n"
+       "2 Caf\xc3\xa9 / \n"
+       "3 Coda / \n"},
+      {"a disc without", testing::ThreeTrackDisc(), " /  /  / 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ControlRig rig{{{'D', std::make_shared<emulator::VirtualDrive>(c.disc)}}};
+    ASSERT_TRUE(rig.Control().OpenDrive(0));
+    const auto layout = ReadDiscLayout(rig.Control());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(Described(ReadDiscTexts(*rig.Control().OpenedDrive(), *layout)), c.tags);
+  }
 }
 
 }  // namespace
