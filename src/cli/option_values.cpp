@@ -45,6 +45,10 @@ Parsed<T> ParseName(std::string_view option, std::string_view text, const std::a
 
 }  // namespace
 
+// Track 0 is the audio some discs hide before track 1, in its pregap.
+constexpr std::string_view kExpectedTracks =
+    "expected track numbers 0 to 99 like 1,3-5 (0: a hidden track before track 1), got ";
+
 Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
   using Result = Parsed<std::vector<int>>;
   const auto fail = [&](const std::string& why) { return Result::Fail("--tracks " + Quote(text) + ": " + why); };
@@ -59,8 +63,8 @@ Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
     // "3-": track 3 and every audio track after it, however many the disc has; only the plan
     // knows, so the list carries the open end as it is.
     if (dash != std::string_view::npos && dash + 1 == item.size() && dash > 0) {
-      if (!ReadDigits(item.substr(0, dash), kMaxTrack, first) || first < 1) {
-        return fail("expected track numbers 1 to 99 like 1,3-5, got " + Quote(item));
+      if (!ReadDigits(item.substr(0, dash), kMaxTrack, first)) {
+        return fail(std::string(kExpectedTracks) + Quote(item));
       }
       if (std::find(tracks.begin(), tracks.end(), first) != tracks.end()) {
         return fail("track " + std::to_string(first) + " is listed twice");
@@ -72,9 +76,8 @@ Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
       continue;
     }
     if (!ReadDigits(item.substr(0, dash), kMaxTrack, first) ||
-        !ReadDigits(dash == std::string_view::npos ? item : item.substr(dash + 1), kMaxTrack, last) ||
-        first < 1 || last < 1) {
-      return fail("expected track numbers 1 to 99 like 1,3-5, got " + Quote(item));
+        !ReadDigits(dash == std::string_view::npos ? item : item.substr(dash + 1), kMaxTrack, last)) {
+      return fail(std::string(kExpectedTracks) + Quote(item));
     }
     if (last < first) return fail("the range " + Quote(item) + " runs backwards");
     for (auto track = first; track <= last; ++track) {

@@ -5,6 +5,7 @@
 #include "cli/enum_names.h"
 #include "cli/json_writer.h"
 #include "ripper/accurate_rip_verdict.h"
+#include "ripper/extract_status_name.h"
 #include "ripper/file_commit.h"
 #include "ripper/file_problem.h"
 
@@ -85,8 +86,11 @@ void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
   json.EndObject();
 }
 
-void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::DiscLayout* disc) {
+void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::DiscCodes& codes,
+              const ripper::DiscLayout* disc) {
   json.Key("disc").BeginObject();
+  json.Key("catalog");
+  StringOrNull(json, codes.catalog);
   json.Key("cddb_id");
   StringOrNull(json, setup.cddbId);
   json.Key("musicbrainz_id");
@@ -95,6 +99,10 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
   StringOrNull(json, setup.accurateRipId);
   json.Key("accuraterip_lookup");
   StringOrNull(json, setup.accurateRipLookup);
+  json.Key("musicbrainz_lookup");
+  StringOrNull(json, setup.musicBrainzLookup);
+  json.Key("musicbrainz_release_id");
+  StringOrNull(json, setup.musicBrainzReleaseId);
   json.Key("leadout");
   disc != nullptr ? json.Number(disc->leadOut) : json.Null();
   json.Key("tracks").BeginArray();
@@ -104,6 +112,13 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
       json.Key("number").Number(track.number).Key("start").Number(track.start).Key("length").Number(track.length);
       json.Key("audio").Bool(track.audio).Key("copy_permitted").Bool(track.copyPermitted);
       json.Key("pre_emphasis").Bool(track.preEmphasis);
+      // Index 0's first frame, when the track has a pregap (before the first track: a hidden track).
+      const auto pregap = codes.starts.find(track.number);
+      json.Key("pregap_start");
+      pregap != codes.starts.end() ? json.Number(pregap->second) : json.Null();
+      const auto isrc = codes.isrcs.find(track.number);
+      json.Key("isrc");
+      isrc != codes.isrcs.end() ? json.String(isrc->second) : json.Null();
       json.EndObject();
     }
   }
@@ -115,6 +130,7 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   const FileProgress& p = file.progress ? *file.progress : empty;
   json.BeginObject();
   json.Key("number").Number(file.planned.number);
+  json.Key("hidden_track").Bool(file.planned.hiddenTrack);
   json.Key("file").String(file.planned.path.string());
   json.Key("written_as");
   StringOrNull(json, file.writtenAs);
@@ -162,6 +178,9 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   Spans(json, "unresolved", file.secure.unresolved);
   json.EndObject();
   json.Key("complete").Bool(ripper::Delivered(file));
+  // The status that ended the file, by the control's name for it; the problem says it in words.
+  json.Key("failure");
+  p.failure ? json.String(ExtractStatusName(*p.failure)) : json.Null();
   json.Key("problem");
   StringOrNull(json, ripper::FileProblem(file));
   json.EndObject();
@@ -195,7 +214,7 @@ std::string SummaryText(const RipSummary& summary) {
   }
   text += whereabouts;
   if (summary.runFailure) {
-    text += "The extraction did not start: " + std::string(ExtractStatusName(*summary.runFailure)) + "\n";
+    text += "The extraction did not start: " + std::string(ripper::ExtractStatusWords(*summary.runFailure)) + "\n";
   }
   text += std::to_string(complete) + " of " + std::to_string(summary.files.size()) + " files complete; cue sheet " +
           (summary.cueSheet.empty() ? std::string("not written") : summary.cueSheet);
@@ -219,7 +238,7 @@ std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* dis
     json.Null();
   }
   SetupJson(json, summary.setup);
-  DiscJson(json, summary.setup, disc);
+  DiscJson(json, summary.setup, summary.codes, disc);
   json.Key("files").BeginArray();
   for (const FileResult& file : summary.files) FileJson(json, file);
   json.EndArray().EndObject().EndObject();

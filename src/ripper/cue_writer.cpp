@@ -83,6 +83,16 @@ std::string CueSheetText(const RipSummary& summary, AudioFormat format, const Cu
   bool opened = false;  // the track of this file was opened under the file before, at its INDEX 00
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const FileResult& file = *placed[i];
+    const FileResult* next = i + 1 < placed.size() ? placed[i + 1] : nullptr;
+    if (file.planned.hiddenTrack) {
+      // A hidden track is the first track's index 0, so a sheet can only hold it before that track.
+      if (next == nullptr || !next->planned.wholeTrack || next->planned.start != file.planned.end) continue;
+      text += "FILE \"" + file.planned.name + "\" " + FileType(format) + "\n";
+      header(*next);
+      text += "    INDEX 00 00:00:00\n";
+      opened = true;
+      continue;
+    }
     // The name pattern admits no quote, so the name needs no escaping.
     text += "FILE \"" + file.planned.name + "\" " + FileType(format) + "\n";
     if (!opened) {
@@ -92,12 +102,11 @@ std::string CueSheetText(const RipSummary& summary, AudioFormat format, const Cu
     text += "    INDEX 01 00:00:00\n";
     opened = false;
     // The next track's pregap, when this file holds it: its frames end this file.
-    if (i + 1 < placed.size()) {
-      const FileResult& next = *placed[i + 1];
-      const auto pregap = pregapOf(next);
-      if (pregap && next.planned.number == file.planned.number + 1 && file.planned.end == next.planned.start &&
+    if (next != nullptr) {
+      const auto pregap = pregapOf(*next);
+      if (pregap && next->planned.number == file.planned.number + 1 && file.planned.end == next->planned.start &&
           *pregap >= file.planned.start) {
-        header(next);
+        header(*next);
         text += "    INDEX 00 " + Msf(*pregap - file.planned.start) + "\n";
         opened = true;
       }

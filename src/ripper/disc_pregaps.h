@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "ripper/disc_codes.h"
 #include "ripper/disc_layout.h"
 #include "ripper/pregap_search.h"
 
@@ -16,12 +17,9 @@ class CDDrive;
 
 namespace pelorin::ripper {
 
-struct DiscPregaps {
-  std::map<int, std::int32_t> starts;  // by track: the first frame of its index 0, when it has one
+struct DiscPregaps : DiscCodes {
   int reads = 0;
   int undecided = 0;                   // tracks whose pregap damage hid
-  std::string catalog;                 // 13 digits, or empty
-  std::map<int, std::string> isrcs;    // by track
 };
 
 // A QReader over the drive: READ CD of the frame's formatted Q, decoded.

@@ -21,7 +21,7 @@ std::string PlaylistText(const RipSummary& summary, const DiscTags& tags) {
   std::string text = "#EXTM3U\n";
   for (const FileResult& file : summary.files) {
     if (file.place.kind != FilePlace::Kind::Final) continue;
-    const NameFields fields = file.planned.wholeTrack ? tags.FieldsFor(file.planned.number) : NameFields{.track = 1};
+    const NameFields fields = file.planned.OfATrack() ? tags.FieldsFor(file.planned.number) : NameFields{.track = 1};
     const std::string artist = fields.artist.empty() ? "Unknown Artist" : fields.artist;
     char number[8];
     std::snprintf(number, sizeof number, "%02d", file.planned.number);

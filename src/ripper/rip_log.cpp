@@ -81,14 +81,21 @@ void SetupSection(std::string& text, const RipSetup& setup) {
   Line(text, "Speed", setup.speed == 0 ? "the drive's own" : std::to_string(setup.speed) + "x");
 }
 
-void TocSection(std::string& text, const DiscLayout& disc) {
+// The table as the drive gave it, and what the sub-channel added: each pregap (the frames of
+// index 0 before the track, before track 1 a hidden track's) and ISRC.
+void TocSection(std::string& text, const DiscLayout& disc, const DiscCodes& codes) {
   text += "\nTable of contents\n";
-  text += "  Track    Start   Length  Start     Length    Type   Pre-emphasis\n";
+  text += "  Track    Start   Length  Start     Length    Type   Pre-emphasis  Pregap    ISRC\n";
   for (const TrackEntry& track : disc.tracks) {
-    char line[128];
-    std::snprintf(line, sizeof line, "     %02d %8d %8d  %-8s  %-8s  %-5s  %s\n", track.number, track.start, track.length,
-                  FormatMSF(track.start).c_str(), FormatMSF(track.length).c_str(), track.audio ? "audio" : "data",
-                  YesNo(track.preEmphasis).c_str());
+    const auto pregap = codes.starts.find(track.number);
+    const std::string pregapText =
+        pregap != codes.starts.end() && pregap->second < track.start ? FormatMSF(track.start - pregap->second) : "-";
+    const auto isrc = codes.isrcs.find(track.number);
+    char line[160];
+    std::snprintf(line, sizeof line, "     %02d %8d %8d  %-8s  %-8s  %-5s  %-12s  %-8s  %s\n", track.number, track.start,
+                  track.length, FormatMSF(track.start).c_str(), FormatMSF(track.length).c_str(),
+                  track.audio ? "audio" : "data", YesNo(track.preEmphasis).c_str(), pregapText.c_str(),
+                  isrc != codes.isrcs.end() ? isrc->second.c_str() : "-");
     text += line;
   }
   char line[64];
@@ -96,10 +103,13 @@ void TocSection(std::string& text, const DiscLayout& disc) {
   text += line;
 }
 
-void IdentifierSection(std::string& text, const RipSetup& setup) {
+void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes& codes) {
   text += "\nDisc identifiers\n";
+  Line(text, "Catalogue no.", OrDash(codes.catalog));
   Line(text, "CDDB", OrDash(setup.cddbId));
   Line(text, "MusicBrainz", OrDash(setup.musicBrainzId));
+  // What the service said: the release the files were named by, with its id, or why none.
+  if (!setup.musicBrainzLookup.empty()) Line(text, "Release", setup.musicBrainzLookup);
   std::string accurateRip = OrDash(setup.accurateRipId);
   if (!setup.accurateRipLookup.empty()) accurateRip += " (" + setup.accurateRipLookup + ")";
   Line(text, "AccurateRip", accurateRip);
@@ -137,7 +147,9 @@ std::string Outcome(const FileResult& file) {
 void FileSection(std::string& text, const FileResult& file) {
   const PlannedFile& planned = file.planned;
   char heading[96];
-  if (planned.wholeTrack) {
+  if (planned.hiddenTrack) {
+    std::snprintf(heading, sizeof heading, "\nTrack 00 (hidden before the first track)\n");
+  } else if (planned.wholeTrack) {
     std::snprintf(heading, sizeof heading, "\nTrack %02d\n", planned.number);
   } else {
     std::snprintf(heading, sizeof heading, "\nRange of frames %d-%d\n", planned.start, planned.end - 1);
@@ -173,7 +185,7 @@ void FileSection(std::string& text, const FileResult& file) {
       Line(text, "Other pressings", pressings);
     }
   } else {
-    Line(text, "AccurateRip", "none for a range of frames");
+    Line(text, "AccurateRip", planned.hiddenTrack ? "none for a hidden track" : "none for a range of frames");
   }
   Line(text, "Jitter", std::to_string(p.jitterDetected) + " detected, " + std::to_string(p.jitterCorrected) +
                            " corrected, " + std::to_string(p.jitterErrors) + " uncorrected");
@@ -189,7 +201,7 @@ void FileSection(std::string& text, const FileResult& file) {
 void OutcomeSection(std::string& text, const RipSummary& summary) {
   text += "\nOutcome\n";
   if (summary.runFailure) {
-    text += "  The extraction did not start: " + std::string(ExtractStatusName(*summary.runFailure)) + ".\n";
+    text += "  The extraction did not start: " + std::string(ExtractStatusWords(*summary.runFailure)) + ".\n";
     return;
   }
   std::size_t delivered = 0;
@@ -211,8 +223,8 @@ std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const 
   std::string text = header.program + " rip log\n";
   text += "Date: " + header.date + "\n\n";
   SetupSection(text, summary.setup);
-  TocSection(text, disc);
-  IdentifierSection(text, summary.setup);
+  TocSection(text, disc, summary.codes);
+  IdentifierSection(text, summary.setup, summary.codes);
   for (const FileResult& file : summary.files) FileSection(text, file);
   OutcomeSection(text, summary);
   text += "\n";

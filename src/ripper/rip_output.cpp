@@ -5,15 +5,15 @@
 #include "automation/hresult.h"
 #include "engine/extraction_types.h"
 #include "engine/wav_header.h"
-#include "ripper/encoder_pipe.h"
 #include "ripper/file_commit.h"
 #include "ripper/flac_writer.h"
 #include "ripper/guarded_writer.h"
+#include "ripper/mp3_writer.h"
 #include "ripper/wav_writer.h"
 
 namespace pelorin::ripper {
 
-std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format, std::string& error) {
+std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format, std::string&) {
   if (format == AudioFormat::Wav) {
     // The control writes the plan's files in its order, under their marked names.
     std::vector<FilePreparer::Planned> files;
@@ -22,14 +22,11 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
     }
     return std::make_shared<RipOutput>(plan, std::make_unique<WavWriter>(std::move(files)));
   }
-  if (format == AudioFormat::Flac) {
-    std::map<std::string, Comments> comments;
-    for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
-    return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments)));
-  }
-  auto pipe = EncoderPipe::Create(format, error);
-  if (pipe == nullptr) return nullptr;
-  return std::make_shared<RipOutput>(plan, std::move(pipe));
+  // Both encoders tag a file with the same fields; the MP3 writer finds each its ID3v2 frame.
+  std::map<std::string, Comments> comments;
+  for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
+  if (format == AudioFormat::Flac) return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments)));
+  return std::make_shared<RipOutput>(plan, std::make_unique<Mp3Writer>(std::move(comments)));
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)

@@ -24,7 +24,8 @@ Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
     if (given[i] == kToTheLastTrack) continue;
     numbers.push_back(given[i]);
     if (i + 1 >= given.size() || given[i + 1] != kToTheLastTrack) continue;
-    if (disc.Find(given[i]) == nullptr) continue;  // refused below with the disc's tracks named
+    // Refused below with the disc's tracks named.
+    if (given[i] != kHiddenTrack && disc.Find(given[i]) == nullptr) continue;
     for (const auto& track : disc.tracks) {
       if (track.number <= given[i] || !track.audio) continue;
       if (std::find(given.begin(), given.end(), track.number) != given.end()) {
@@ -34,6 +35,25 @@ Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
     }
   }
   return numbers;
+}
+
+// The frames before the first track, when the disc has any and they are audio: the first track's
+// pregap, which some discs fill with a track of their own.
+Parsed<PlannedFile> HiddenTrack(const DiscLayout& disc) {
+  const TrackEntry* first = disc.tracks.empty() ? nullptr : &disc.tracks.front();
+  if (first == nullptr || !first->audio) {
+    return Parsed<PlannedFile>::Fail("--tracks: track 0 is the audio before an audio first track, which this disc does not have");
+  }
+  if (first->start <= 0) {
+    return Parsed<PlannedFile>::Fail("--tracks: the disc has no hidden track: track " + std::to_string(first->number) +
+                                     " starts at frame 0");
+  }
+  if (first->start > kMaxFileFrames) return Parsed<PlannedFile>::Fail("--tracks: track 0 has " + TooLong(first->start));
+  return PlannedFile{.number = kHiddenTrack,
+                     .start = 0,
+                     .end = first->start,
+                     .copyPermitted = first->copyPermitted,
+                     .hiddenTrack = true};
 }
 
 }  // namespace
@@ -48,7 +68,7 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
   const std::string_view extension = FileExtension(request.format);
   const auto add = [&](PlannedFile file) {
     // A range is no track of the disc: only its number names it.
-    file.name = request.name.FileName(file.wholeTrack ? request.tags.FieldsFor(file.number) : NameFields{.track = 1},
+    file.name = request.name.FileName(file.OfATrack() ? request.tags.FieldsFor(file.number) : NameFields{.track = 1},
                                       extension);
     file.path = folder / file.name;
     plan.files.push_back(std::move(file));
@@ -77,6 +97,12 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
     if (!expanded.Ok()) return Result::Fail(expanded.Error());
     numbers = *expanded;
     for (const int number : numbers) {
+      if (number == kHiddenTrack) {
+        auto hidden = HiddenTrack(disc);
+        if (!hidden.Ok()) return Result::Fail(hidden.Error());
+        add(*hidden);
+        continue;
+      }
       const TrackEntry* track = disc.Find(number);
       if (track == nullptr) {
         std::string reason = "--tracks: track " + std::to_string(number) + " is not on the disc";
@@ -115,13 +141,18 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
   for (PlannedFile& file : plan.files) {
     auto window = WindowForOffset({file.start, file.end}, request.offset, edges);
     if (!window.Ok()) {
-      return Result::Fail((file.wholeTrack ? "track " + std::to_string(file.number) : std::string("--range")) + ": " +
+      return Result::Fail((file.OfATrack() ? "track " + std::to_string(file.number) : std::string("--range")) + ": " +
                           window.Error());
     }
     file.window = *window;
   }
   plan.cueSheet = folder / kCueSheetName;
   plan.tags = request.tags;
+  // Players show "3 of 12" from the disc's own count when no database gave one.
+  if (plan.tags.trackTotal == 0) {
+    plan.tags.trackTotal = static_cast<int>(
+        std::count_if(disc.tracks.begin(), disc.tracks.end(), [](const TrackEntry& track) { return track.audio; }));
+  }
   return plan;
 }
 

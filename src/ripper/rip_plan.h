@@ -22,6 +22,9 @@ namespace pelorin::ripper {
 
 // In a request's tracks, after a number: every audio track of the disc after that one too.
 inline constexpr int kToTheLastTrack = -1;
+// In a request's tracks: the audio before the disc's first track, which some discs hide in its
+// pregap. It is ripped only when asked for, as file number 0.
+inline constexpr int kHiddenTrack = 0;
 
 struct RipRequest {
   std::vector<int> tracks;           // empty: every audio track; see kToTheLastTrack
@@ -44,12 +47,16 @@ struct PlannedFile {
   bool fourChannels = false;
   // Only whole tracks get AccurateRip checksums; these say which of its skips apply.
   bool wholeTrack = false;
+  bool hiddenTrack = false;          // the frames before the first track (number 0)
   bool firstAudioTrack = false;
   bool lastAudioTrack = false;
   // How its frames are read through the drive's offset; PlanRip sets it.
   ReadWindow window{};
 
   std::uint32_t Frames() const { return static_cast<std::uint32_t>(end - start); }
+  // A track of the disc, hidden or not, whose tags and name may say what is known of it; a range
+  // of frames is named by its number alone.
+  bool OfATrack() const { return wholeTrack || hiddenTrack; }
 };
 
 struct RipPlan {

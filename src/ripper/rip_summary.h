@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ripper/accurate_rip_verdict.h"
+#include "ripper/disc_codes.h"
 #include "ripper/file_place.h"
 #include "ripper/rip_plan.h"
 #include "ripper/rip_tracker.h"
@@ -88,10 +89,14 @@ struct RipSetup {
   std::string musicBrainzId;
   std::string accurateRipId;             // the database path of the disc's answer
   std::string accurateRipLookup;         // "found", "not in the database", "not verified: REASON"
+  std::string musicBrainzLookup;         // what the service said of the disc, in words; empty: not asked
+  std::string musicBrainzReleaseId;      // the release the files were tagged by
 };
+
 
 struct RipSummary {
   RipSetup setup;
+  DiscCodes codes;                         // what the sub-channel told once the audio was read
   std::vector<FileResult> files;
   std::optional<std::int32_t> runFailure;  // the status that stopped the run before its files
   std::string cueSheet;

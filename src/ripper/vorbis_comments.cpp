@@ -31,16 +31,16 @@ Comments VorbisCommentsFor(const DiscTags& tags, const PlannedFile& file) {
   const auto add = [&](const char* key, const std::string& value) {
     if (!value.empty()) comments.emplace_back(key, CommentText(value));
   };
-  const TrackTags* track = file.wholeTrack ? tags.Track(file.number) : nullptr;
+  const TrackTags* track = file.OfATrack() ? tags.Track(file.number) : nullptr;
   if (track != nullptr) {
     add("TITLE", track->title);
     add("ARTIST", track->artist.empty() ? tags.albumArtist : track->artist);
-  } else if (file.wholeTrack) {
+  } else if (file.OfATrack()) {
     add("ARTIST", tags.albumArtist);
   }
   add("ALBUM", tags.album);
   add("ALBUMARTIST", tags.albumArtist);
-  if (file.wholeTrack) add("TRACKNUMBER", std::to_string(file.number));
+  if (file.OfATrack()) add("TRACKNUMBER", std::to_string(file.number));
   if (tags.trackTotal > 0) add("TRACKTOTAL", std::to_string(tags.trackTotal));
   if (!tags.source.empty()) {
     add("DISCNUMBER", std::to_string(tags.discNumber));

@@ -42,7 +42,7 @@ void ExpectRefusals(const std::vector<Refusal>& cases) {
 const std::string kSee = " (see 'pelorin help')\n";
 
 TEST(CliBadInput, CommandLineMistakesAreUsageErrors) {
-  const std::string kTracks = "expected track numbers 1 to 99 like 1,3-5, got ";
+  const std::string kTracks = "expected track numbers 0 to 99 like 1,3-5 (0: a hidden track before track 1), got ";
   ExpectRefusals({
       {{"-x"}, 2, "pelorin: unknown option '-x'" + kSee},
       {{"RIP", "--virtual"}, 2, "pelorin: unknown command 'RIP'" + kSee},
@@ -51,7 +51,7 @@ TEST(CliBadInput, CommandLineMistakesAreUsageErrors) {
       {{"toc", "--json=yes"}, 2, "pelorin: --json takes no value" + kSee},
       {{"rip", "--virtual", "--tracks"}, 2, "pelorin: --tracks needs a value" + kSee},
       {{"rip", "--virtual", "--tracks="}, 2, "pelorin: --tracks '': " + kTracks + "''" + kSee},
-      {{"rip", "--virtual", "--tracks", "0"}, 2, "pelorin: --tracks '0': " + kTracks + "'0'" + kSee},
+      {{"rip", "--virtual", "--tracks", "0"}, 2, "pelorin: --tracks: the disc has no hidden track: track 1 starts at frame 0\n"},
       {{"rip", "--virtual", "--tracks", "1,100"}, 2, "pelorin: --tracks '1,100': " + kTracks + "'100'" + kSee},
       {{"rip", "--virtual", "--tracks", "-1"}, 2, "pelorin: --tracks '-1': " + kTracks + "'-1'" + kSee},
       {{"rip", "--virtual", "--tracks", "2147483648"}, 2, "pelorin: --tracks '2147483648': " + kTracks},

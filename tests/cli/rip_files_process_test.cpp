@@ -105,7 +105,8 @@ TEST(CliRipFilesProcessTest, AnInterruptLeavesNoIncompleteFileUnderAFinalName) {
   const json files = LastLine(result.out)["summary"]["files"];
   EXPECT_EQ(files[0]["place"], "final");
   EXPECT_EQ(files[1]["place"], "marked");
-  EXPECT_EQ(files[1]["problem"], "Cancelled");
+  EXPECT_EQ(files[1]["problem"], "cancelled");
+  EXPECT_EQ(files[1]["failure"], "Cancelled");
 
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
@@ -118,7 +119,7 @@ TEST(CliRipFilesProcessTest, AnInterruptLeavesNoIncompleteFileUnderAFinalName) {
   EXPECT_TRUE(Contains(log, "\nTrack 02\n  File:            " + (out / "track02.wav.incomplete").string() +
                                 " (under its marked name)\n"))
       << log;
-  EXPECT_TRUE(Contains(log, "  Outcome:         incomplete: Cancelled\n")) << log;
+  EXPECT_TRUE(Contains(log, "  Outcome:         incomplete: cancelled\n")) << log;
   EXPECT_EQ(RunPelorin({"verify-log", (out / "rip.log").string()}).status, 0);
 }
 

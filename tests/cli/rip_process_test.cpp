@@ -10,6 +10,7 @@
 #include "disc_fixtures.h"
 #include "emulator/disc_image.h"
 #include "ripper/crc32.h"
+#include "ripper/id3_reader.h"
 #include "run_process.h"
 #include "support/temp_dir.h"
 
@@ -108,15 +109,33 @@ TEST(CliRipProcessTest, FlacDecodesToExactlyTheAudioOfTheWavRip) {
   EXPECT_NE(ReadText(dir.File("flac/rip.cue")).find("FILE \"track02.flac\" WAVE"), std::string::npos);
 }
 
-TEST(CliRipProcessTest, Mp3GoesThroughLame) {
-  if (RunProcess({"lame", "--version"}).status != 0) GTEST_SKIP() << "lame is not installed";
+// libmp3lame is part of the tool, so no program is looked for on PATH; lame only judges the
+// files here, by decoding them to their track's exact length, as the LAME tag tells it.
+TEST(CliRipProcessTest, Mp3FilesNeedNoProgramAndCarryTheirTagsAndLength) {
+  if (RunProcess({"lame", "--version"}).status != 0) GTEST_SKIP() << "lame is the decoder";
   TempDir dir;
-  const auto result = RunPelorin({"rip", "--virtual", "--tracks", "4", "--out", dir.Path().string(), "--format", "mp3"});
+  const auto result = RunPelorin({"rip", "--virtual", "--tracks", "4", "--out", dir.Path().string(), "-f", "mp3",
+                                  "--offline"},
+                                 {"PATH=/nonexistent"});
   ASSERT_EQ(result.status, 0) << result.err;
+  // Nothing of the encoder's own chatter.
+  EXPECT_EQ(result.err, "");
   const auto mp3 = ReadBytes(dir.Path() / "track04.mp3");
-  ASSERT_GT(mp3.size(), 1000u);
-  // An ID3 tag or an MPEG frame sync at the start.
-  EXPECT_TRUE((mp3[0] == 'I' && mp3[1] == 'D' && mp3[2] == '3') || (mp3[0] == 0xFF && (mp3[1] & 0xE0) == 0xE0));
+  std::string error;
+  const auto tag = ReadId3Tag(mp3, error);
+  ASSERT_EQ(error, "");
+  const auto disc = emulator::DiscImage::Sample();
+  const auto& tracks = disc->Tracks();
+  std::vector<std::int32_t> starts;
+  for (const auto& track : tracks) starts.push_back(track.start);
+  const std::map<std::string, std::string> frames(tag.frames.begin(), tag.frames.end());
+  EXPECT_EQ(frames.at("TRCK"), "4/5");
+  EXPECT_EQ(frames.at("TXXX:MusicBrainz Disc Id"), LibdiscidId(1, 5, disc->LeadOut(), starts));
+  EXPECT_NE(ReadText(dir.Path() / "rip.cue").find("FILE \"track04.mp3\" MP3"), std::string::npos);
+
+  const std::string decoded = dir.File("track04-decoded.wav");
+  ASSERT_EQ(RunProcess({"lame", "--quiet", "--decode", (dir.Path() / "track04.mp3").string(), decoded}).status, 0);
+  EXPECT_EQ(WavAudio(decoded).size(), static_cast<std::size_t>(tracks[4].start - tracks[3].start) * emulator::kFrameBytes);
 }
 
 // Drive faults the engine recovers from: a read that lands a whole frame late and a read that
@@ -243,7 +262,7 @@ TEST(CliRipProcessTest, AnInterruptCancelsTheRipAndLeavesAValidPartialFile) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[lines.size() - 2], json({{"event", "ExtractionEnd"}}));
   const json files = lines.back()["summary"]["files"];
-  EXPECT_EQ(files[0]["problem"], "Cancelled");
+  EXPECT_EQ(files[0]["problem"], "cancelled");
   EXPECT_EQ(files[1]["problem"], "not reached");
   // What was read before the cancel is a WAV file whose header tells its true length.
   const std::int32_t frames = files[0]["frames"];
@@ -264,7 +283,8 @@ TEST(CliRipProcessTest, AFileThatCannotBeCreatedIsReportedAndTheOthersAreRipped)
   const json files = json::parse(result.out)["summary"]["files"];
   EXPECT_EQ(files[0]["complete"], true);
   EXPECT_EQ(files[1]["complete"], false);
-  EXPECT_EQ(files[1]["problem"], "FileCreateError");
+  EXPECT_EQ(files[1]["problem"], "the file could not be created");
+  EXPECT_EQ(files[1]["failure"], "FileCreateError");
   EXPECT_EQ(files[2]["complete"], true);
 }
 
@@ -309,11 +329,6 @@ TEST(CliRipProcessTest, BadInputIsRefusedBeforeAnythingIsWritten) {
   const auto blocked = RunPelorin({"rip", "--virtual", "--out", dir.File("a-file/sub")});
   EXPECT_EQ(blocked.status, 2);
   EXPECT_EQ(blocked.err.rfind("pelorin: --out ", 0), 0u) << blocked.err;
-  // A missing encoder program; FLAC needs none, libFLAC being part of the tool.
-  const auto noLame = RunPelorin({"rip", "--virtual", "--out", dir.File("never"), "--format", "mp3"}, {"PATH=/nonexistent"});
-  EXPECT_EQ(noLame.status, 1);
-  EXPECT_EQ(noLame.err, "pelorin: --format needs the program 'lame', which is not on PATH (Debian package lame)\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("never")));
 }
 
 }  // namespace

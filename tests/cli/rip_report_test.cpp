@@ -33,7 +33,7 @@ TEST(CliRipReportTest, TheTableGivesEachFileItsLineVerdictAndReasonAndSaysWhereT
   EXPECT_EQ(SummaryText(summary),
             "track  frames  CRC32     AR v1     AR v2     AccurateRip          jitter  retries  complete\n"
             "   01     300  0000ABCD  12345678  9ABCDEF0  accurate v2 (12/15)       0        0  yes\n"
-            "   07    3000  0000ABCD  -         -         -                         3       12  NO: FileAborted\n"
+            "   07    3000  0000ABCD  -         -         -                         3       12  NO: stopped before its end\n"
             "track 07 is left as /m/t7.wav.incomplete; the older /m/t7.wav is as it was\n"
             "1 of 2 files complete; cue sheet /m/rip.cue; log /m/rip.log\n");
 }
@@ -99,6 +99,8 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
   summary.setup.retries = 5;
   summary.setup.secure = true;
   summary.setup.cddbId = "0A02B803";
+  summary.setup.musicBrainzLookup = "not asked (--offline)";
+  summary.codes = {.starts = {{2, 850}}, .catalog = "0602517484085", .isrcs = {{2, "USRC17607839"}}};
   FileResult file = RippedFile(2, 300);
   file.levels.peak = 32767;
   file.preEmphasis = true;
@@ -117,9 +119,10 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
   EXPECT_EQ(s.at("setup"), nlohmann::json::parse(R"({"vendor":"ACME","product":"CD-ROM 52X","offset":-30,
       "offset_source":"--offset","overreads":false,"cache":"","secure":true,"jitter_mode":"always","overlap":1,
       "blocks":27,"retries":5,"speed":0})"));
-  EXPECT_EQ(s.at("disc"), nlohmann::json::parse(R"({"cddb_id":"0A02B803","musicbrainz_id":null,"accuraterip_id":null,
-      "accuraterip_lookup":null,"leadout":1300,"tracks":[{"number":2,"start":1000,"length":300,"audio":true,
-      "copy_permitted":true,"pre_emphasis":true}]})"));
+  EXPECT_EQ(s.at("disc"), nlohmann::json::parse(R"j({"cddb_id":"0A02B803","musicbrainz_id":null,"accuraterip_id":null,
+      "accuraterip_lookup":null,"musicbrainz_lookup":"not asked (--offline)","musicbrainz_release_id":null,
+      "catalog":"0602517484085","leadout":1300,"tracks":[{"number":2,"start":1000,"length":300,"audio":true,
+      "copy_permitted":true,"pre_emphasis":true,"pregap_start":850,"isrc":"USRC17607839"}]})j"));
   const auto& f = s.at("files").at(0);
   EXPECT_EQ(f.at("written_as"), "/m/t2.wav");
   EXPECT_EQ(f.at("place"), "final");

@@ -130,6 +130,33 @@ TEST(RipperCueWriterTest, PregapsCodesAndTextsAsCuetoolsReadThem) {
   EXPECT_NE(toc.find("PRE_EMPHASIS"), std::string::npos) << toc;
   EXPECT_NE(toc.find("ZERO 00:02:00"), std::string::npos) << toc;
   EXPECT_NE(toc.find("COPY"), std::string::npos) << toc;
+
+  // The hidden frames ripped as track 0: they open track 1 at its INDEX 00, and no PREGAP is left
+  // to stand for them. Without track 1's file after it, a sheet has nowhere to put them.
+  FileResult hidden = Placed(0, FilePlace::Kind::Final, false, false);
+  hidden.planned.start = 0;
+  hidden.planned.end = 150;
+  hidden.planned.hiddenTrack = true;
+  summary.files.insert(summary.files.begin(), hidden);
+  const std::string withHidden =
+      CueSheetText(summary, AudioFormat::Wav, {.tags = &tags, .pregapStarts = {{1, 0}, {2, 975}}});
+  EXPECT_EQ(withHidden.substr(withHidden.find("FILE"), withHidden.find("  TRACK 02") - withHidden.find("FILE")),
+            "FILE \"track00.mp3\" WAVE\n"
+            "  TRACK 01 AUDIO\n"
+            "    TITLE \"One\"\n"
+            "    FLAGS PRE\n"
+            "    ISRC GBAYE6700149\n"
+            "    INDEX 00 00:00:00\n"
+            "FILE \"track01.mp3\" WAVE\n"
+            "    INDEX 01 00:00:00\n");
+  {
+    std::ofstream(dir.File("hidden.cue")) << withHidden;
+  }
+  // The hidden file makes no track of its own, and the later breakpoints stay where they were.
+  EXPECT_EQ(tool("cueprint -t '%n|%t\\n' " + dir.File("hidden.cue")), "1|One\n2|Two lines\n");
+  EXPECT_EQ(tool("cuebreakpoints --prepend-gaps " + dir.File("hidden.cue")), "0:11.00\n");
+  summary.files = {hidden, second};
+  EXPECT_EQ(CueSheetText(summary, AudioFormat::Wav).find("track00"), std::string::npos);
 }
 
 TEST(RipperCddbIdTest, AlwaysEightUpperCaseDigits) {

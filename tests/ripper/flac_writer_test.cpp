@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/run_process.h"
 #include "engine/extraction_types.h"
-#include "ripper/child_process.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::ripper {
@@ -31,29 +31,24 @@ std::string Slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs a Debian tool to completion; false when it is missing or fails.
-bool RunTool(const char* name, const std::vector<std::string>& args) {
-  const auto program = FindProgram(name);
-  if (!program) return false;
-  std::string error;
-  auto child = ChildProcess::Start(*program, args, error);
-  return child != nullptr && child->Finish();
-}
-
 class RipperFlacWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!FindProgram("flac") || !FindProgram("metaflac")) GTEST_SKIP() << "flac and metaflac are the oracles";
+    if (testing::RunProcess({"flac", "--version"}).status != 0 || testing::RunProcess({"metaflac", "--version"}).status != 0) {
+      GTEST_SKIP() << "flac and metaflac are the oracles";
+    }
   }
   std::string Decoded(const std::string& flac) {
     const std::string raw = dir_.File("decoded.raw");
-    EXPECT_TRUE(RunTool("flac", {"flac", "--silent", "--force", "-d", "--force-raw-format", "--endian=little",
-                             "--sign=signed", "-o", raw, flac}));
+    const auto run = testing::RunProcess({"flac", "--silent", "--force", "-d", "--force-raw-format", "--endian=little",
+                                          "--sign=signed", "-o", raw, flac});
+    EXPECT_EQ(run.status, 0) << run.err;
     return Slurp(raw);
   }
   std::string Tags(const std::string& flac) {
     const std::string tags = dir_.File("tags.txt");
-    EXPECT_TRUE(RunTool("metaflac", {"metaflac", "--export-tags-to=" + tags, flac}));
+    const auto run = testing::RunProcess({"metaflac", "--export-tags-to=" + tags, flac});
+    EXPECT_EQ(run.status, 0) << run.err;
     return Slurp(tags);
   }
   testing::TempDir dir_;

@@ -42,6 +42,8 @@ RipSummary Summary() {
   setup.musicBrainzId = "Ou4tNFIkGilSz7nhSuwyoJUztP0-";
   setup.accurateRipId = "5/0/c/dBAR-003-0000c05a-0001a7e2-0a02b803.bin";
   setup.accurateRipLookup = "found";
+  setup.musicBrainzLookup = "Album / Artist (2008, GB, 1f2e3d4c)";
+  summary.codes = {.starts = {{2, 3000}}, .catalog = "0602517484085", .isrcs = {{2, "USRC17607839"}}};
   summary.cueSheet = "/m/rip.cue";
 
   FileResult first = testing::RippedFile(1, 3150);
@@ -119,16 +121,18 @@ Settings
   Speed:           8x
 
 Table of contents
-  Track    Start   Length  Start     Length    Type   Pre-emphasis
-     01        0     3150  00:00:00  00:42:00  audio  no
-     02     3150     2625  00:42:00  00:35:00  audio  yes
-     03     5775      900  01:17:00  00:12:00  audio  no
-     04    18075     4500  04:01:00  01:00:00  data   no
+  Track    Start   Length  Start     Length    Type   Pre-emphasis  Pregap    ISRC
+     01        0     3150  00:00:00  00:42:00  audio  no            -         -
+     02     3150     2625  00:42:00  00:35:00  audio  yes           00:02:00  USRC17607839
+     03     5775      900  01:17:00  00:12:00  audio  no            -         -
+     04    18075     4500  04:01:00  01:00:00  data   no            -         -
   Lead-out  22575           05:01:00
 
 Disc identifiers
+  Catalogue no.:   0602517484085
   CDDB:            0A02B803
   MusicBrainz:     Ou4tNFIkGilSz7nhSuwyoJUztP0-
+  Release:         Album / Artist (2008, GB, 1f2e3d4c)
   AccurateRip:     5/0/c/dBAR-003-0000c05a-0001a7e2-0a02b803.bin (found)
 
 Track 01
@@ -216,7 +220,7 @@ TEST(RipperRipLogTest, ARangeAndARunThatNeverStartedSayWhatTheyAre) {
   EXPECT_NE(text.find("\n  Speed:           the drive's own\n"), std::string::npos);
 
   summary.runFailure = BufferInitError;
-  EXPECT_NE(RipLogText(summary, Disc(), {}).find("\nOutcome\n  The extraction did not start: BufferInitError.\n"),
+  EXPECT_NE(RipLogText(summary, Disc(), {}).find("\nOutcome\n  The extraction did not start: no memory for the read buffers.\n"),
             std::string::npos);
 }
 

@@ -123,6 +123,38 @@ TEST(RipperRipPlanTest, RefusesWhatTheDiscDoesNotHave) {
   EXPECT_EQ(PlanRip(dataOnly, Request()).Error(), "the disc has no audio tracks");
 }
 
+// The frames before track 1 are a file of their own only when asked for, as track 0, which is
+// no track AccurateRip knows; a disc whose first track starts at frame 0 has none to give.
+TEST(RipperRipPlanTest, AHiddenTrackIsTrackZeroWhenAskedFor) {
+  DiscLayout disc = Enhanced();
+  for (auto& track : disc.tracks) track.start += 3000;
+  disc.leadOut += 3000;
+  EXPECT_EQ(PlanRip(disc, Request())->files.size(), 3u);
+  EXPECT_EQ(PlanRip(disc, Request())->tags.trackTotal, 3);
+
+  RipRequest hidden = Request();
+  hidden.tracks = {kHiddenTrack, kToTheLastTrack};
+  const auto plan = PlanRip(disc, hidden);
+  ASSERT_TRUE(plan.Ok()) << plan.Error();
+  ASSERT_EQ(plan->files.size(), 4u);
+  const PlannedFile& zero = plan->files[0];
+  EXPECT_EQ(zero.name, "track00.wav");
+  EXPECT_EQ(zero.start, 0);
+  EXPECT_EQ(zero.end, 3000);
+  EXPECT_TRUE(zero.hiddenTrack);
+  EXPECT_FALSE(zero.wholeTrack);
+  EXPECT_EQ(plan->files[1].number, 1);
+  EXPECT_TRUE(plan->files[1].firstAudioTrack);
+
+  RipRequest none = Request();
+  none.tracks = {kHiddenTrack};
+  EXPECT_EQ(PlanRip(Enhanced(), none).Error(), "--tracks: the disc has no hidden track: track 1 starts at frame 0");
+  DiscLayout dataFirst;
+  dataFirst.tracks = {{1, 0, 500, false, false}, {2, 12000, 500, true, false}};
+  dataFirst.leadOut = 12500;
+  EXPECT_NE(PlanRip(dataFirst, none).Error().find("track 0 is the audio before an audio first track"), std::string::npos);
+}
+
 // Tracks 4 to 6 of a longer disc: the numbers are the disc's, in the request, the names and the
 // AccurateRip skips alike.
 TEST(RipperRipPlanTest, ADiscNumberedFromFourIsPlannedByItsNumbers) {
