@@ -5,9 +5,23 @@
 #include "ripper/release_choice.h"
 
 namespace pelorin::cli {
+namespace {
 
-ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const CommandLine& line,
-                                           const std::string& version) {
+// What the disc says of itself is better than nothing when the database says nothing. False,
+// with nothing changed, for a disc without CD-Text.
+bool NameFromCdText(TagsOutcome& out, const ripper::DiscTags& cdText) {
+  if (cdText.source.empty()) return false;
+  const std::string discId = out.tags.musicBrainzDiscId;
+  out.tags = cdText;
+  out.tags.musicBrainzDiscId = discId;
+  out.status += "; the files are named from the disc's CD-Text";
+  return true;
+}
+
+}  // namespace
+
+ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const ripper::DiscTags& cdText,
+                                           const CommandLine& line, const std::string& version) {
   using State = ripper::MusicBrainzLookup::State;
   TagsOutcome out;
   const auto toc = ripper::MusicBrainzTocOf(disc);
@@ -20,6 +34,7 @@ ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const
   if (line.offline) {
     if (line.release) return ripper::Parsed<TagsOutcome>::Fail("--release needs MusicBrainz, which --offline does not ask");
     out.status = "MusicBrainz: not asked (--offline)";
+    NameFromCdText(out, cdText);
     return out;
   }
   ripper::MusicBrainzClient client(version);
@@ -28,13 +43,15 @@ ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const
     if (line.release) {
       return ripper::Parsed<TagsOutcome>::Fail("--release: MusicBrainz could not be asked: " + lookup.reason);
     }
-    out.status = "MusicBrainz: not available (" + lookup.reason + "); the files are named without it";
+    out.status = "MusicBrainz: not available (" + lookup.reason + ")";
+    if (!NameFromCdText(out, cdText)) out.status += "; the files are named without it";
     return out;
   }
   const auto choice = ripper::ChooseRelease(lookup.releases, line.release);
   if (!choice.Ok()) {
     if (line.release) return ripper::Parsed<TagsOutcome>::Fail(choice.Error());
     out.status = "MusicBrainz: the disc " + discId + " is not in the database";
+    NameFromCdText(out, cdText);
     return out;
   }
   const ripper::MusicBrainzRelease& release = lookup.releases[choice->index];

@@ -1,5 +1,6 @@
 // What names and tags a rip's files: the MusicBrainz release chosen for the disc, looked up
-// before the disc is read, since the files' names depend on it.
+// before the disc is read, since the files' names depend on it; the disc's own CD-Text when the
+// service is not asked, cannot be reached or does not know the disc.
 #pragma once
 
 #include <string>
@@ -17,8 +18,9 @@ struct TagsOutcome {
   std::string notice;   // the other releases, when several hold the disc
 };
 
-// Fails only for a --release that names none of the disc's releases.
-ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const CommandLine& line,
-                                           const std::string& version);
+// Fails only for a --release that names none of the disc's releases. cdText has no source when
+// the disc has no CD-Text.
+ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const ripper::DiscTags& cdText,
+                                           const CommandLine& line, const std::string& version);
 
 }  // namespace pelorin::cli

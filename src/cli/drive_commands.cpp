@@ -7,6 +7,9 @@
 #include "cli/offset_choice.h"
 #include "cli/output.h"
 #include "cli/toc_report.h"
+#include "drive/cd_drive.h"
+#include "ripper/disc_pregaps.h"
+#include "ripper/disc_texts.h"
 #include "ripper/musicbrainz_disc_id.h"
 
 namespace pelorin::cli {
@@ -82,6 +85,15 @@ ExitStatus RunToc(const CommandLine& line) {
   if (const auto toc = ripper::MusicBrainzTocOf(*disc)) report.musicBrainzId = ripper::MusicBrainzDiscId(*toc);
   for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
   report.leadOutMsf = control.GetMSFString(disc->leadOut);
+  // The disc's own word on itself: a score of sub-channel reads a track, and its CD-Text.
+  CDDrive& drive = *control.OpenedDrive();
+  report.pregaps = ripper::FindDiscPregaps(ripper::DriveQReader(drive), *disc);
+  for (const auto& [number, start] : report.pregaps.starts) {
+    if (const ripper::TrackEntry* track = disc->Find(number)) {
+      report.pregapMsf[number] = control.GetMSFString(track->start - start);
+    }
+  }
+  report.cdText = ripper::ReadDiscTexts(drive, *disc);
   WriteOut(line.json ? TocJson(report) + "\n" : TocText(report));
   return ExitStatus::Success;
 }

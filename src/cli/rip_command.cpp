@@ -16,6 +16,7 @@
 #include "ripper/atomic_file.h"
 #include "ripper/cue_writer.h"
 #include "ripper/disc_pregaps.h"
+#include "ripper/disc_texts.h"
 #include "ripper/file_commit.h"
 #include "ripper/flac_writer.h"
 #include "ripper/log_checksum.h"
@@ -150,7 +151,8 @@ ExitStatus RunRip(const CommandLine& line) {
   const OffsetChoice offset = ChooseOffset(control, line.offset);
   ripper::RipRequest request = WithOffset(control, *disc, line.rip, offset.offset);
   // The names depend on what is known of the disc, so it is asked before anything is planned.
-  const auto tags = LookUpDiscTags(*disc, line, control.GetVersion());
+  const auto tags =
+      LookUpDiscTags(*disc, ripper::ReadDiscTexts(*control.OpenedDrive(), *disc), line, control.GetVersion());
   if (!tags.Ok()) return Fail(ExitStatus::Usage, tags.Error());
   request.tags = tags->tags;
   const auto plan = ripper::PlanRip(*disc, request);

@@ -1,11 +1,15 @@
-// `pelorin toc`: the disc's tracks, lead-out and identifiers, as text and as JSON.
+// `pelorin toc`: the disc's tracks, lead-out and identifiers, and what the disc says of itself
+// beyond its table of contents (pregaps, flags, codes, CD-Text), as text and as JSON.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ripper/disc_layout.h"
+#include "ripper/disc_pregaps.h"
+#include "ripper/disc_tags.h"
 
 namespace pelorin::cli {
 
@@ -17,11 +21,16 @@ struct TocReport {
   // "MM:SS:FF" texts as the control formats them: each track's length, and the lead-out.
   std::vector<std::string> lengthMsf;
   std::string leadOutMsf;
+  ripper::DiscPregaps pregaps;               // the Q sub-channel's pregaps, catalogue number and ISRCs
+  std::map<int, std::string> pregapMsf;      // by track: its pregap's length, as the control formats it
+  ripper::DiscTags cdText;                   // no source when the disc has no CD-Text
 };
 
 std::string TocText(const TocReport& report);
-// Keys: drive, first_track, last_track, leadout, cddb_id, musicbrainz_id, tracks[] with
-// number, start, length, msf, audio, copy_permitted.
+// Keys: drive, first_track, last_track, leadout, cddb_id, musicbrainz_id, catalog, hidden_track
+// (frames, msf), pregaps_unknown, cd_text (title, performer), tracks[] with number, start,
+// length, msf, audio, copy_permitted, pre_emphasis, four_channels, pregap (start, length, msf),
+// isrc, cd_text (title, performer). What the disc does not say is null.
 std::string TocJson(const TocReport& report);
 
 }  // namespace pelorin::cli

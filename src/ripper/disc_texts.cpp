@@ -7,12 +7,15 @@ namespace pelorin::ripper {
 namespace {
 
 // Block 0 of CD-Text is ISO 8859-1, whose every byte is the code point of the same number; the
-// names and tags take UTF-8 as the database gives it.
+// names and tags take UTF-8 as the database gives it. The set's control characters are no text
+// a disc carries but damage, and would move a terminal's cursor where the texts are shown.
 std::string Utf8(const std::string& latin1) {
   std::string out;
   for (const char c : latin1) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
+    if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+      out += ' ';
+    } else if (byte < 0x80) {
       out += c;
     } else {
       out += static_cast<char>(0xC0 | (byte >> 6));

@@ -125,7 +125,8 @@ TEST(CliTocProcessTest, TheTextFormShowsTracksInMinutesSecondsAndFrames) {
   const auto result = RunPelorin({"toc", "--virtual"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("   01        0     3150  00:42:00  audio  prohibited\n"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("   02     3150     2625  00:35:00  audio  permitted\n"), std::string::npos);
+  // The sample's track 2 has a pregap of 150 frames from frame 3000.
+  EXPECT_NE(result.out.find("   02     3150     2625  00:35:00  audio  permitted      3000  00:02:00\n"), std::string::npos);
   EXPECT_NE(result.out.find("lead-out 15225 (03:23:00)\n"), std::string::npos);
   EXPECT_NE(result.out.find("MusicBrainz id "), std::string::npos);
 }

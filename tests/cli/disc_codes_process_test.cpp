@@ -1,7 +1,11 @@
-// What the disc says of itself in its sub-channel, carried into the rip as a user finds it: the
-// hidden frames before track 1, a pregap, the catalogue number, an ISRC and pre-emphasis in the
-// cue sheet as cuetools read it back, and in the FLAC tags as metaflac lists them.
+// What the disc says of itself in its sub-channel and its CD-Text, carried into the rip as a user
+// finds it: the hidden frames before track 1, a pregap, the catalogue number, an ISRC and
+// pre-emphasis in the cue sheet as cuetools read it back, and in the FLAC tags as metaflac lists
+// them; all of it, four channels and CD-Text too, in `pelorin toc`; the files named and tagged
+// from CD-Text when MusicBrainz is not asked.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "disc_fixtures.h"
 #include "run_process.h"
@@ -49,6 +53,98 @@ TEST(CliDiscCodesProcessTest, PregapsCodesAndFlagsReachTheCueSheetAndTheTags) {
   EXPECT_EQ(tags.out, "ISRC=GBAYE6700149\nBARCODE=4006381333931\n");
   const auto second = RunProcess({"metaflac", "--show-tag=ISRC", dir.File("out/track02.flac")});
   EXPECT_EQ(second.out, "");
+}
+
+// The same disc as a sheet gives it, which can say four channels: 150 frames before track 1 (its
+// pregap, where a hidden track lies), a pregap of 75 frames before track 2, and CD-Text for the
+// disc and two of its tracks.
+constexpr const char* kSheet =
+    "CATALOG 4006381333931\n"
+    "TITLE \"Songs\"\nPERFORMER \"The Quiet Ensemble\"\n"
+    "FILE \"disc.bin\" BINARY\n"
+    "  TRACK 01 AUDIO\n    TITLE \"Overture\"\n    PERFORMER \"The Quiet Ensemble\"\n    FLAGS PRE\n"
+    "    ISRC GBAYE6700149\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"
+    "  TRACK 02 AUDIO\n    TITLE \"Caf\xc3\xa9\"\n    FLAGS DCP 4CH\n    INDEX 00 00:10:00\n    INDEX 01 00:11:00\n"
+    "  TRACK 03 AUDIO\n    FLAGS PRE 4CH\n    INDEX 01 00:17:50\n";
+
+class CliDiscSheetProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBin(dir_.Path() / "disc.bin", 1725, 5);
+    WriteText(dir_.Path() / "disc.cue", kSheet);
+  }
+  TempDir dir_;
+};
+
+TEST_F(CliDiscSheetProcessTest, TocShowsEverythingTheDiscSaysOfItself) {
+  const auto text = RunPelorin({"toc", "--image", dir_.File("disc.cue")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "drive V\n"
+            "track    start   length  MM:SS:FF  type   copy        index 0    pregap  ISRC          flags\n"
+            "   01      150      675  00:09:00  audio  prohibited        0  00:02:00  GBAYE6700149  pre-emphasis\n"
+            "   02      825      500  00:06:50  audio  permitted       750  00:01:00                four channels\n"
+            "   03     1325      400  00:05:25  audio  prohibited" + std::string(35, ' ') + "pre-emphasis, four channels\n"
+            "lead-out 1725 (00:23:00)\n"
+            "hidden track: 150 frames (00:02:00) before track 01\n"
+            "catalogue number (MCN) 4006381333931\n"
+            "CDDB id 12001503\n"
+            "MusicBrainz id " + LibdiscidId(1, 3, 1725, {150, 825, 1325}) + "\n"
+            "CD-Text title \"Songs\", performer \"The Quiet Ensemble\"\n"
+            "   01 title \"Overture\", performer \"The Quiet Ensemble\"\n"
+            "   02 title \"Caf\xc3\xa9\"\n");
+
+  const auto result = RunPelorin({"toc", "--image", dir_.File("disc.cue"), "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto toc = nlohmann::json::parse(result.out);
+  EXPECT_EQ(toc["catalog"], "4006381333931");
+  EXPECT_EQ(toc["hidden_track"], nlohmann::json::parse(R"({"frames": 150, "msf": "00:02:00"})"));
+  EXPECT_EQ(toc["pregaps_unknown"], 0);
+  EXPECT_EQ(toc["cd_text"], nlohmann::json::parse(R"({"title": "Songs", "performer": "The Quiet Ensemble"})"));
+  const char* const tracks[] = {
+      R"({"pre_emphasis": true, "four_channels": false, "pregap": {"start": 0, "length": 150, "msf": "00:02:00"},
+          "isrc": "GBAYE6700149", "cd_text": {"title": "Overture", "performer": "The Quiet Ensemble"}})",
+      R"({"pre_emphasis": false, "four_channels": true, "pregap": {"start": 750, "length": 75, "msf": "00:01:00"},
+          "isrc": null, "cd_text": {"title": "Café", "performer": ""}})",
+      R"({"pre_emphasis": true, "four_channels": true, "pregap": null, "isrc": null, "cd_text": null})",
+  };
+  ASSERT_EQ(toc["tracks"].size(), std::size(tracks));
+  for (std::size_t i = 0; i < std::size(tracks); ++i) {
+    const auto expected = nlohmann::json::parse(tracks[i]);
+    for (const auto& [key, value] : expected.items()) {
+      EXPECT_EQ(toc["tracks"][i][key], value) << "track " << i + 1 << " " << key;
+    }
+  }
+
+  // A disc that says nothing of itself says so.
+  const auto sample = RunPelorin({"toc", "--virtual", "--json"});
+  ASSERT_EQ(sample.status, 0) << sample.err;
+  const auto plain = nlohmann::json::parse(sample.out);
+  EXPECT_TRUE(plain["catalog"].is_null() && plain["hidden_track"].is_null() && plain["cd_text"].is_null());
+  EXPECT_TRUE(plain["tracks"][0]["isrc"].is_null() && plain["tracks"][0]["cd_text"].is_null());
+}
+
+TEST_F(CliDiscSheetProcessTest, WithoutMusicBrainzTheCdTextNamesAndTagsTheFiles) {
+  if (RunProcess({"metaflac", "--version"}).status != 0) GTEST_SKIP() << "metaflac is the oracle";
+  const auto rip = RunPelorin({"rip", "--image", dir_.File("disc.cue"), "-o", dir_.File("out"), "-f", "flac",
+                               "--offline", "--single-pass", "--name", "{track} {artist} - {title}"});
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  EXPECT_EQ(rip.out.rfind("MusicBrainz: not asked (--offline); the files are named from the disc's CD-Text\n", 0), 0u)
+      << rip.out;
+  const struct {
+    const char* file;
+    const char* tags;
+  } files[] = {
+      {"01 The Quiet Ensemble - Overture.flac", "TITLE=Overture\nARTIST=The Quiet Ensemble\nALBUM=Songs\n"},
+      // A track without a performer of its own is the disc's performer's.
+      {"02 The Quiet Ensemble - Caf\xc3\xa9.flac", "TITLE=Caf\xc3\xa9\nARTIST=The Quiet Ensemble\nALBUM=Songs\n"},
+  };
+  for (const auto& f : files) {
+    const auto tags = RunProcess({"metaflac", "--show-tag=TITLE", "--show-tag=ARTIST", "--show-tag=ALBUM",
+                                  dir_.File("out/" + std::string(f.file))});
+    EXPECT_EQ(tags.status, 0) << f.file << ": " << tags.err;
+    EXPECT_EQ(tags.out, f.tags) << f.file;
+  }
 }
 
 }  // namespace
