@@ -51,6 +51,10 @@ std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   return {};
 }
 
+std::string WithoutPrefix(const std::string& text, std::string_view prefix) {
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   char text[32];
@@ -86,7 +90,7 @@ std::string WriteRecords(const ripper::RipPlan& plan, const ripper::DiscLayout& 
 std::string TagVerdicts(const ripper::RipSummary& summary, const ripper::DiscTags& found) {
   std::string problems;
   for (const auto& file : summary.files) {
-    if (file.place.kind != ripper::FilePlace::Kind::Final || !file.planned.wholeTrack) continue;
+    if (file.place.kind != ripper::FilePlace::Kind::Final || !file.planned.OfATrack()) continue;
     ripper::Comments comments;
     if (const ripper::TrackTags* track = found.Track(file.planned.number); track != nullptr && !track->isrc.empty()) {
       comments.emplace_back("ISRC", track->isrc);
@@ -100,6 +104,18 @@ std::string TagVerdicts(const ripper::RipSummary& summary, const ripper::DiscTag
     if (!why.empty()) problems += (problems.empty() ? "" : "; ") + why;
   }
   return problems;
+}
+
+// Frames before the first track hold a hidden track or silence; either way the user may want
+// them, and only a rip that asks for track 0 takes them.
+std::string HiddenTrackNotice(const ripper::DiscLayout& disc, const ripper::RipPlan& plan) {
+  if (disc.tracks.empty() || !disc.tracks.front().audio || disc.tracks.front().start <= 0) return {};
+  for (const auto& file : plan.files) {
+    if (file.hiddenTrack || file.start < disc.tracks.front().start) return {};
+  }
+  const ripper::TrackEntry& first = disc.tracks.front();
+  return "the disc has " + std::to_string(first.start) + " frames before track " + std::to_string(first.number) +
+         " (a hidden track, or silence); '-t 0-' rips them as track 0";
 }
 
 // The database's answer for the disc, asked once before the rip so that its verdicts can decide
@@ -169,10 +185,11 @@ ExitStatus RunRip(const CommandLine& line) {
   const bool jsonOut = line.events || line.json;
   if (!jsonOut) WriteOut(tags->status + "\n");
   if (!tags->notice.empty()) Notice(tags->notice);
+  if (const std::string hidden = HiddenTrackNotice(*disc, *plan); !hidden.empty()) Notice(hidden);
   std::optional<ProgressBar> progress;
   if (!jsonOut) progress.emplace(StandardOutputIsTerminal());
   WatchForInterrupt();
-  RipDisplay display(*plan, line.events, std::move(progress));
+  RipDisplay display(line.events, std::move(progress));
   ripper::RipSetup setup;
   const ripper::AccurateRipLookup lookup = LookUp(*disc, line.offline, control.GetVersion(), setup);
   const ripper::SecureRipOptions secure{.secure = !line.singlePass && !line.tuning.burst,
@@ -190,6 +207,8 @@ ExitStatus RunRip(const CommandLine& line) {
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
   summary.setup.overreads = request.overreads;
+  summary.setup.musicBrainzLookup = WithoutPrefix(tags->status, "MusicBrainz: ");
+  summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
   // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
   // track, once the audio is read so that they cannot change how the rip reads it.
   ripper::DiscPregaps pregaps;
@@ -200,6 +219,7 @@ ExitStatus RunRip(const CommandLine& line) {
     for (const auto& [number, isrc] : pregaps.isrcs) {
       if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
     }
+    summary.codes = pregaps;
   }
   const std::string untagged =
       line.rip.format == ripper::AudioFormat::Flac ? TagVerdicts(summary, found) : std::string();

@@ -13,8 +13,14 @@ constexpr double kFramesPerSecond = 75.0;
 
 }  // namespace
 
-RipDisplay::RipDisplay(const ripper::RipPlan& plan, bool eventLines, std::optional<ProgressBar> progress)
-    : plan_(plan), eventLines_(eventLines), progress_(std::move(progress)) {}
+RipDisplay::RipDisplay(bool eventLines, std::optional<ProgressBar> progress)
+    : eventLines_(eventLines), progress_(std::move(progress)) {}
+
+void RipDisplay::RunPlanned(const ripper::RipPlan& plan) {
+  files_ = plan.files;
+  passFrames_ = 0;
+  for (const auto& file : files_) passFrames_ += file.Frames();
+}
 
 void RipDisplay::Emit(const std::string& line) {
   if (eventLines_) WriteOut(line + "\n");
@@ -26,9 +32,6 @@ void RipDisplay::RunStarted() {
   framesBefore_ = 0;
   currentFile_ = 0;
   currentDone_ = 0;
-  // A later pass reads fewer files than the plan, so its estimate errs long, never short.
-  passFrames_ = 0;
-  for (const auto& file : plan_.files) passFrames_ += file.Frames();
 }
 
 // A pass after the copy: its own event line, and on a terminal the copy's progress line ends
@@ -66,9 +69,8 @@ bool RipDisplay::StopRequested() { return Interrupted(); }
 
 void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
   if (!progress_ || file == nullptr) return;
-  // Queue identifiers are the plan's file numbers, counted from 1.
   const auto index = static_cast<std::size_t>(file->queueId - 1);
-  const int track = index < plan_.files.size() ? plan_.files[index].number : 0;
+  const int track = index < files_.size() ? files_[index].number : 0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStarted_).count();
   const std::int32_t done = file->reached - file->start;
   if (file->queueId == currentFile_) currentDone_ = std::max<std::int32_t>(done, 0);
@@ -83,7 +85,7 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
   }
   const ProgressState state{.track = track,
                             .fileIndex = file->queueId,
-                            .fileCount = static_cast<int>(plan_.files.size()),
+                            .fileCount = static_cast<int>(files_.size()),
                             .done = done,
                             .total = file->end - file->start,
                             .speed = seconds > 0 ? done / kFramesPerSecond / seconds : 0,

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "cli/progress_bar.h"
 #include "ripper/rip_observer.h"
@@ -14,8 +15,9 @@ namespace pelorin::cli {
 class RipDisplay final : public ripper::RipObserver {
  public:
   // `progress` is nothing when standard output carries JSON.
-  RipDisplay(const ripper::RipPlan& plan, bool eventLines, std::optional<ProgressBar> progress);
+  RipDisplay(bool eventLines, std::optional<ProgressBar> progress);
 
+  void RunPlanned(const ripper::RipPlan& plan) override;
   void RunStarted() override;
   void PassStarted(ripper::RipPass pass) override;
   void FileStarted(const ripper::FileProgress& file) override;
@@ -28,7 +30,7 @@ class RipDisplay final : public ripper::RipObserver {
   void Emit(const std::string& line);
   void ShowProgress(const ripper::FileProgress* file);
 
-  const ripper::RipPlan& plan_;
+  std::vector<ripper::PlannedFile> files_;  // of the pass, by queue id - 1
   bool eventLines_;
   std::optional<ProgressBar> progress_;
   std::chrono::steady_clock::time_point fileStarted_{};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ripper/rip_plan.h"
 #include "ripper/rip_tracker.h"
 
 namespace pelorin::ripper {
@@ -19,6 +20,9 @@ class RipObserver {
   // confirm, then re-reads where test and copy disagree. Files, statuses and ends of a test
   // pass come as the copy's do.
   virtual void PassStarted(RipPass) {}
+  // The files a run is about to read, before its first event: a later pass reads only some of
+  // the copy's, and their queue identifiers count from 1 in this plan's order.
+  virtual void RunPlanned(const RipPlan&) {}
 
   virtual void RunStarted() = 0;
   virtual void FileStarted(const FileProgress& file) = 0;

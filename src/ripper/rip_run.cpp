@@ -117,6 +117,7 @@ Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::sh
   const Connection connection(host, events);
 
   Queue(control, plan);
+  observer.RunPlanned(plan);
   control.SetUseExternalEncoder(true);
   if (!control.SetEncoder(output)) return Result::Fail("the control refused the encoder");
   if (!control.ExtractAudio()) return Result::Fail("the extraction did not start");

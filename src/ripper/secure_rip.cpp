@@ -97,6 +97,7 @@ class SuspectBlocks final : public RipObserver {
   SuspectBlocks(RipObserver& inner, std::int32_t blockFrames, bool testPass)
       : inner_(inner), blockFrames_(blockFrames), testPass_(testPass) {}
 
+  void RunPlanned(const RipPlan& plan) override { inner_.RunPlanned(plan); }
   void RunStarted() override {
     if (testPass_) inner_.PassStarted(RipPass::Test);
     inner_.RunStarted();
@@ -201,7 +202,7 @@ Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
       continue;
     }
     if (!options.mendable) {
-      // An encoder took the audio as it streamed: nothing to mend, so the doubt stays on record.
+      // A lossy encoder took the audio as it streamed: nothing to mend, so the doubt stays on record.
       for (const FrameSpan& span : disputed) {
         file.secure.unresolved.push_back({file.planned.start + span.first, file.planned.start + span.end});
       }

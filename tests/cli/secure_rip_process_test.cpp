@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "disc_fixtures.h"
 #include "ripper/accurate_rip.h"
 #include "ripper/accurate_rip_disc_id.h"
@@ -36,8 +38,9 @@ ripper::DiscLayout Layout() {
   return disc;
 }
 
-// The database's answer for the disc: each track's v1 checksum of the BIN, plus `wrong`.
-std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong) {
+// The database's answer for the disc: each track's v1 checksum of the BIN, plus `wrong` (only
+// for the track at `wrongIndex`, when given).
+std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong, std::optional<std::size_t> wrongIndex = {}) {
   const auto id = ripper::AccurateRipDiscIdOf(Layout());
   std::string out(1, static_cast<char>(kStarts.size()));
   PutLittleEndian32(out, id->id1);
@@ -48,10 +51,18 @@ std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong) {
     ripper::AccurateRip sums(static_cast<std::uint32_t>(end - kStarts[i]) * 588, i == 0, i + 1 == kStarts.size());
     sums.Add(std::span(bin).subspan(std::size_t(kStarts[i]) * kFrameBytes, std::size_t(end - kStarts[i]) * kFrameBytes));
     out.push_back(9);
-    PutLittleEndian32(out, sums.V1() + wrong);
+    PutLittleEndian32(out, sums.V1() + (!wrongIndex || *wrongIndex == i ? wrong : 0));
     PutLittleEndian32(out, 0);
   }
   return out;
+}
+
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
+  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
+  WriteText(dir.Path() / "disc.cue",
+            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
+  return ReadBytes(dir.Path() / "disc.bin");
 }
 
 struct SecureCase {
@@ -72,11 +83,7 @@ TEST(CliSecureRipProcessTest, TheDatabaseDecidesWhatIsReadTwice) {
       {"single pass", {"--single-pass", "--offline"}, -1, 0, false, "not_verified"},
   };
   TempDir dir;
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-  const auto bin = ReadBytes(dir.Path() / "disc.bin");
+  const auto bin = WriteDisc(dir);
   const std::string path = "/" + ripper::AccurateRipDiscIdOf(Layout())->Path();
   for (const SecureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +113,23 @@ TEST(CliSecureRipProcessTest, TheDatabaseDecidesWhatIsReadTwice) {
       EXPECT_NE(rip.err.find("do not match the AccurateRip database"), std::string::npos) << rip.err;
     }
   }
+}
+
+// The progress of a test pass that reads one track of three counts that track alone, by its
+// own number, so that its estimate is of what it still has to read.
+TEST(CliSecureRipProcessTest, TheTestPassShowsTheProgressOfTheTracksItReads) {
+  TempDir dir;
+  const auto bin = WriteDisc(dir);
+  LoopbackHttpServer server;
+  server.Serve("/" + ripper::AccurateRipDiscIdOf(Layout())->Path(), {.status = 200, .body = Answer(bin, 1, 1)});
+  const ProcessResult rip = RunPelorin({"rip", "--image", dir.File("disc.cue"), "--out", dir.File("out")},
+                                       {"PELORIN_ACCURATERIP_URL=" + server.BaseUrl()});
+  EXPECT_EQ(rip.status, 5) << rip.err;
+  const std::size_t copyEnd = rip.out.find("track 03 (3/3) 100%");
+  ASSERT_NE(copyEnd, std::string::npos) << rip.out;
+  const std::string testPass = rip.out.substr(copyEnd);
+  EXPECT_NE(testPass.find("track 02 (1/1) 100%"), std::string::npos) << rip.out;
+  EXPECT_EQ(testPass.find("(2/3)"), std::string::npos) << rip.out;
 }
 
 }  // namespace
