@@ -197,10 +197,12 @@ std::string SummaryText(const RipSummary& summary) {
     const int jitter = file.progress ? file.progress->jitterCorrected : 0;
     const int retries = file.progress ? file.progress->retries : 0;
     const bool delivered = ripper::Delivered(file);
+    // The checksums of a file that is not whole describe no track.
+    const bool whole = file.Complete();
     char line[256];
     std::snprintf(line, sizeof line, "   %02d %7u  %s  %-8s  %-8s  %-19s  %6d  %7d  %s\n", file.planned.number,
-                  file.frames, Hex(file.crc32).c_str(), HexOrDash(file.accurateRipV1).c_str(),
-                  HexOrDash(file.accurateRipV2).c_str(), VerdictColumn(file).c_str(), jitter, retries,
+                  file.frames, Hex(file.crc32).c_str(), HexOrDash(whole ? file.accurateRipV1 : std::nullopt).c_str(),
+                  HexOrDash(whole ? file.accurateRipV2 : std::nullopt).c_str(), VerdictColumn(file).c_str(), jitter, retries,
                   delivered ? "yes" : ("NO: " + ripper::FileProblem(file)).c_str());
     text += line;
     if (delivered) ++complete;

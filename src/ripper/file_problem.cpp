@@ -9,6 +9,7 @@ std::string FileProblem(const FileResult& file) {
   if (!file.progress) return "not reached";
   const FileProgress& p = *file.progress;
   if (!file.Complete()) {
+    if (!file.writeProblem.empty()) return file.writeProblem;
     if (p.failure) return std::string(ExtractStatusWords(*p.failure));
     if (p.failedBlocks != 0) return std::to_string(p.failedBlocks) + " unreadable block(s)";
     if (p.jitterErrors != 0) return std::to_string(p.jitterErrors) + " uncorrected jitter";

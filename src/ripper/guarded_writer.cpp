@@ -16,9 +16,11 @@ bool GuardedWriter::Open(const std::string& path, std::uint32_t frames) {
   {
     const std::lock_guard hold(mutex_);
     error_.clear();
+    reason_.clear();
     path_ = path;
     if (full_.load()) {
       error_ = path + ": not written, " + fullError_;
+      reason_ = "not written: the disk was full";
       return false;
     }
   }
@@ -48,11 +50,17 @@ void GuardedWriter::Failed(const char* doing) {
   // The first reason is the one that matters; what follows a failed write is its consequence.
   if (!error_.empty()) return;
   if (error == 0) return;
-  error_ = path_ + " " + doing + ": " + std::generic_category().message(error);
+  reason_ = std::string(doing) + ": " + std::generic_category().message(error);
+  error_ = path_ + " " + reason_;
   if (MeansFull(error) && !full_.load()) {
     fullError_ = "since the disk became full (" + std::generic_category().message(error) + ") at " + path_;
     full_.store(true);
   }
+}
+
+std::string GuardedWriter::LastReason() const {
+  const std::lock_guard hold(mutex_);
+  return reason_.empty() ? inner_->LastError() : reason_;
 }
 
 const std::string& GuardedWriter::LastError() const {

@@ -22,6 +22,9 @@ class GuardedWriter final : public FileWriter {
   bool Close() override;
   // The system's reason for the failure, with the file's name, else the inner writer's words.
   const std::string& LastError() const override;
+  // The same for a list of the files that already names each: "cannot be written: No space left
+  // on device", "not written: the disk was full".
+  std::string LastReason() const;
 
   // Whether a write found no room left, so that the rip can stop.
   bool DiskFull() const { return full_.load(); }
@@ -35,6 +38,7 @@ class GuardedWriter final : public FileWriter {
   std::string path_;
   mutable std::mutex mutex_;  // writes fail on the writing thread; the reason is read elsewhere
   std::string error_;
+  std::string reason_;        // error_ without the file's name
   std::string fullError_;     // the first failure that found the disk full, kept for the rest
   std::atomic<bool> full_{false};
 };

@@ -30,7 +30,10 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)
-    : files_(plan.files), writer_(std::make_unique<GuardedWriter>(std::move(writer))), pipeline_(*writer_) {
+    : files_(plan.files),
+      problems_(plan.files.size()),
+      writer_(std::make_unique<GuardedWriter>(std::move(writer))),
+      pipeline_(*writer_) {
   for (std::size_t i = 0; i < files_.size(); ++i) {
     byPath_.emplace(MarkedPath(files_[i]).string(), i);
     checksums_.emplace_back(files_[i]);
@@ -62,8 +65,13 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
   const std::size_t index = found->second;
   // A file written again replaces what was there, and so do its checksums.
   checksums_[index] = TrackChecksums(files_[index]);
-  if (!writer_->Open(FileName, files_[index].Frames())) return kSOk;
+  problems_[index].clear();
+  if (!writer_->Open(FileName, files_[index].Frames())) {
+    problems_[index] = writer_->LastReason();
+    return kSOk;
+  }
   current_ = &checksums_[index];
+  currentIndex_ = index;
   window_ = &files_[index].window;
   delivered_ = 0;
   failureReported_ = false;
@@ -76,6 +84,7 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
     // The control closes only a file it could create.
     writer_->Close();
     current_ = nullptr;
+    problems_[index] = writer_->LastReason();
     return kSOk;
   }
   *pVal = kVariantTrue;
@@ -102,6 +111,7 @@ HResult RipOutput::ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLeng
                               : std::span<const std::uint8_t>();
   if (!pipeline_.Push(kept) || (from < to && to == keepTo && !pipeline_.PushZeros(window_->zerosAfter))) {
     failureReported_ = true;
+    problems_[currentIndex_] = writer_->LastReason();
     return kSOk;
   }
   *pVal = kVariantTrue;
@@ -115,6 +125,7 @@ HResult RipOutput::CloseFile() {
   // heard of yet fails the close.
   const bool written = pipeline_.Finish() || failureReported_;
   const bool closed = writer_->Close();
+  if (!(written && closed) && problems_[currentIndex_].empty()) problems_[currentIndex_] = writer_->LastReason();
   return written && closed ? kSOk : automation::kFail;
 }
 

@@ -17,6 +17,7 @@
 #include "ripper/audio_format.h"
 #include "ripper/audio_pipeline.h"
 #include "ripper/file_writer.h"
+#include "ripper/guarded_writer.h"
 #include "ripper/rip_plan.h"
 #include "ripper/track_checksums.h"
 
@@ -34,6 +35,9 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   // Why the last file could not be created or did not close well; empty otherwise. Asked once
   // the file is closed.
   const std::string& LastError() const;
+  // Why the plan's file at `index` could not be created or written the last time it was tried;
+  // empty when it was, or was never tried.
+  const std::string& Problem(std::size_t index) const { return problems_.at(index); }
 
   HResult Initialize(VariantBool* pVal) override;
   HResult CreateFile(const std::string& FileName, VariantBool* pVal) override;
@@ -51,8 +55,10 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   std::vector<PlannedFile> files_;
   std::map<std::string, std::size_t> byPath_;
   std::vector<TrackChecksums> checksums_;
-  std::unique_ptr<FileWriter> writer_;
+  std::vector<std::string> problems_;
+  std::unique_ptr<GuardedWriter> writer_;
   TrackChecksums* current_ = nullptr;  // of the open file
+  std::size_t currentIndex_ = 0;       // of the open file, in the plan
   const ReadWindow* window_ = nullptr;  // of the open file: what of the delivery it keeps
   std::uint64_t delivered_ = 0;         // bytes the control handed over for the open file
   // A write of the open file failed and a ProcessData has said so.

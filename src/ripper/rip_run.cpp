@@ -98,6 +98,7 @@ RipSummary Summarize(const RipPlan& plan, const RipTracker& tracker, const RipOu
     const TrackChecksums& checksums = output.Checksums(i);
     result.frames = static_cast<std::uint32_t>(checksums.Bytes() / kFrameBytes);
     result.crc32 = checksums.Crc();
+    result.writeProblem = output.Problem(i);
     if (checksums.Accurate()) {
       result.accurateRipV1 = checksums.Accurate()->V1();
       result.accurateRipV2 = checksums.Accurate()->V2();

@@ -53,6 +53,7 @@ struct FileResult {
   std::optional<FileProgress> progress;  // nothing when the run never reached the file
   std::uint32_t frames = 0;              // whole frames of audio in the file
   std::uint32_t crc32 = 0;
+  std::string writeProblem;              // why the writer could not create or write it; empty when it could
   std::optional<std::uint32_t> accurateRipV1;
   std::optional<std::uint32_t> accurateRipV2;
   AccurateRipVerdict accurateRip;

@@ -87,6 +87,9 @@ TEST(CliHabitsProcessTest, AFullDiskSaysWhyAndLeavesNoEmptyFiles) {
   EXPECT_NE(rip.status, 0);
   EXPECT_TRUE(Contains(rip.err, "No space left on device")) << rip.err;
   EXPECT_TRUE(Contains(rip.err, "track03.wav.incomplete: not written, since the disk became full")) << rip.err;
+  // Each file's line says in words what happened to it.
+  EXPECT_TRUE(Contains(rip.out, "NO: cannot be written: No space left on device\n")) << rip.out;
+  EXPECT_TRUE(Contains(rip.out, "NO: not written: the disk was full\n")) << rip.out;
   const auto names = Names(out);
   EXPECT_EQ(std::count(names.begin(), names.end(), "track03.wav.incomplete"), 0) << "an empty file was made";
   for (const auto& name : names) {

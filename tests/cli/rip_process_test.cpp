@@ -283,7 +283,7 @@ TEST(CliRipProcessTest, AFileThatCannotBeCreatedIsReportedAndTheOthersAreRipped)
   const json files = json::parse(result.out)["summary"]["files"];
   EXPECT_EQ(files[0]["complete"], true);
   EXPECT_EQ(files[1]["complete"], false);
-  EXPECT_EQ(files[1]["problem"], "the file could not be created");
+  EXPECT_EQ(files[1]["problem"], "cannot be created: Is a directory");
   EXPECT_EQ(files[1]["failure"], "FileCreateError");
   EXPECT_EQ(files[2]["complete"], true);
 }
