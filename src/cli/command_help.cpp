@@ -56,7 +56,7 @@ constexpr std::array<OptionText, 24> kOptionTexts{{
     {Group::Rip, "-n, --name PATTERN",
      "file names from {track} {title} {artist} {album} {albumartist} {year}\n"
      "{disc}, or %02d for the track number (default: track%02d)"},
-    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav; mp3 needs the lame program)"},
+    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav), tagged from MusicBrainz or CD-Text"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",
      "frames each read repeats from the read before (0 to 26, below --blocks;\n"

@@ -237,9 +237,6 @@ TEST(CliBadInput, RefusedRipsLeaveAnEarlierRipAsItWas) {
     EXPECT_EQ(ReadText(folder / "track01.wav"), "an earlier rip");
     EXPECT_EQ(ReadText(folder / "rip.cue"), "an earlier sheet");
   }
-  const auto noEncoder = RunPelorin({"rip", "--virtual", "--out", folder.string(), "--format", "mp3"}, {"PATH=/nonexistent"});
-  EXPECT_EQ(noEncoder.status, 1);
-  EXPECT_EQ(ReadText(folder / "rip.cue"), "an earlier sheet");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
   // A rip that runs replaces the files of its names, as it says it does.
   ASSERT_EQ(RunPelorin({"rip", "--virtual", "--tracks", "1", "--out", folder.string(), "--json"}).status, 0);
