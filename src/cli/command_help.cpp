@@ -17,7 +17,9 @@ struct CommandText {
 
 constexpr std::array<CommandText, 14> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
-    {Command::Toc, "toc", "the disc's tracks, lead-out and identifiers"},
+    {Command::Toc, "toc",
+     "the disc's tracks, lead-out and identifiers, with its pregaps, ISRCs,\n"
+     "catalogue number and CD-Text"},
     {Command::Rip, "rip", "extract audio tracks (or a frame range) to files"},
     {Command::Eject, "eject | close", "open or close the tray"},
     {Command::Lock, "lock | unlock", "prevent or allow removing the disc"},

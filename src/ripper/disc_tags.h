@@ -23,7 +23,7 @@ struct DiscTags {
   std::string albumArtist{};
   std::string date{};                    // "1999", "1999-03", "1999-03-01"
   int discNumber = 1;
-  int discTotal = 1;
+  int discTotal = 0;                     // the release's discs; 0 when not known (nor, then, the number)
   int trackTotal = 0;                  // the tracks of the medium; 0 when not known
   std::string catalog{};                 // the media catalogue number (or barcode)
   std::string musicBrainzReleaseId{};

@@ -42,7 +42,8 @@ Comments VorbisCommentsFor(const DiscTags& tags, const PlannedFile& file) {
   add("ALBUMARTIST", tags.albumArtist);
   if (file.OfATrack()) add("TRACKNUMBER", std::to_string(file.number));
   if (tags.trackTotal > 0) add("TRACKTOTAL", std::to_string(tags.trackTotal));
-  if (!tags.source.empty()) {
+  // CD-Text does not say which disc of a set it is.
+  if (tags.discTotal > 0) {
     add("DISCNUMBER", std::to_string(tags.discNumber));
     add("DISCTOTAL", std::to_string(tags.discTotal));
   }

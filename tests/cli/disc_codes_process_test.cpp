@@ -111,8 +111,8 @@ TEST_F(CliDiscSheetProcessTest, TocShowsEverythingTheDiscSaysOfItself) {
   ASSERT_EQ(toc["tracks"].size(), std::size(tracks));
   for (std::size_t i = 0; i < std::size(tracks); ++i) {
     const auto expected = nlohmann::json::parse(tracks[i]);
-    for (const auto& [key, value] : expected.items()) {
-      EXPECT_EQ(toc["tracks"][i][key], value) << "track " << i + 1 << " " << key;
+    for (auto field = expected.begin(); field != expected.end(); ++field) {
+      EXPECT_EQ(toc["tracks"][i][field.key()], field.value()) << "track " << i + 1 << " " << field.key();
     }
   }
 
