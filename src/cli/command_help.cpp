@@ -29,7 +29,7 @@ constexpr std::array<CommandText, 14> kCommandTexts{{
     {Command::Speed, "speed N", "set the read speed to N times 1x"},
     {Command::OffsetFind, "offset find",
      "find the drive's read offset from a disc the AccurateRip database knows,\n"
-     "                       and remember it for the drive's model"},
+     "and remember it for the drive's model"},
     {Command::Vdrive, "vdrive [OPTIONS] [--] PROGRAM [ARGS...]",
      "run another program with a virtual drive in place of a device node"},
     {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},

@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "drive/cd_drive.h"
+#include "ripper/cddb_id.h"
 #include "ripper/disc_pregaps.h"
 #include "ripper/disc_texts.h"
 #include "ripper/musicbrainz_disc_id.h"
@@ -81,7 +82,8 @@ ExitStatus RunToc(const CommandLine& line) {
   TocReport report;
   report.drive = session.letter;
   report.disc = *disc;
-  report.cddbId = control.GetMediaCDDBID();
+  // Eight digits, as other tools write it; the control's property drops a leading zero.
+  report.cddbId = ripper::CddbIdText(control.GetMediaCDDBID());
   if (const auto toc = ripper::MusicBrainzTocOf(*disc)) report.musicBrainzId = ripper::MusicBrainzDiscId(*toc);
   for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
   report.leadOutMsf = control.GetMSFString(disc->leadOut);

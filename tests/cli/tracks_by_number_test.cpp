@@ -59,7 +59,7 @@ TEST_F(CliTracksByNumberTest, TocShowsTheDiscsNumbersAndTheMusicBrainzIdOfLibdis
   }
   EXPECT_EQ(toc["musicbrainz_id"], LibdiscidId(4, 6, kLeadOut, starts));
   // Digit sums 2, 3 and 4 of the starts' seconds from the lead-in, 3 seconds, 3 tracks.
-  EXPECT_EQ(toc["cddb_id"], "9000303");
+  EXPECT_EQ(toc["cddb_id"], "09000303");
 
   const auto text = Run({"toc"});
   ASSERT_EQ(text.status, 0) << text.err;
