@@ -64,15 +64,8 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
       }
     }
   }
-  bool set = FLAC__stream_encoder_set_channels(encoder_, kChannels) &&
-             FLAC__stream_encoder_set_bits_per_sample(encoder_, kBitsPerSample) &&
-             FLAC__stream_encoder_set_sample_rate(encoder_, kSampleRate) &&
-             FLAC__stream_encoder_set_compression_level(encoder_, kCompression) &&
-             // Checked against the audio as it is encoded, as `flac --verify` does.
-             FLAC__stream_encoder_set_verify(encoder_, true) &&
-             FLAC__stream_encoder_set_total_samples_estimate(encoder_, FLAC__uint64{frames} * kSamplesPerFrame) &&
-             FLAC__stream_encoder_set_metadata(encoder_, metadata_, 2);
-  if (!set) {
+  if (!SetRipEncoding(encoder_, std::uint64_t{frames} * kSamplesPerFrame) ||
+      !FLAC__stream_encoder_set_metadata(encoder_, metadata_, 2)) {
     error_ = path + ": the FLAC encoder refused its settings";
     Release();
     return false;
@@ -116,6 +109,16 @@ bool FlacWriter::Close() {
   if (!finished && error_.empty()) error_ = path_ + ": the FLAC file could not be finished";
   Release();
   return finished;
+}
+
+bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
+  return FLAC__stream_encoder_set_channels(encoder, kChannels) &&
+         FLAC__stream_encoder_set_bits_per_sample(encoder, kBitsPerSample) &&
+         FLAC__stream_encoder_set_sample_rate(encoder, kSampleRate) &&
+         FLAC__stream_encoder_set_compression_level(encoder, kCompression) &&
+         // Checked against the audio as it is encoded, as `flac --verify` does.
+         FLAC__stream_encoder_set_verify(encoder, true) &&
+         FLAC__stream_encoder_set_total_samples_estimate(encoder, samples);
 }
 
 std::string AddFlacComments(const std::string& path, const Comments& comments) {

@@ -38,6 +38,10 @@ class FlacWriter final : public FileWriter {
   std::size_t carried_ = 0;
 };
 
+// Sets up an encoder as every FLAC file of a rip is encoded, for a file of `samples` stereo
+// samples; the metadata is the caller's. False when the encoder refused a setting.
+bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples);
+
 // Adds comments to a FLAC file in place, in the padding its writer left; the audio is not
 // touched. Empty, or why not.
 std::string AddFlacComments(const std::string& path, const Comments& comments);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ripper/disputed_frames.h"
 #include "ripper/pcm_file.h"
@@ -40,11 +41,13 @@ struct Piece {
 
 }  // namespace
 
-RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, const std::string& wavPath,
+RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, const std::string& path,
                              const std::vector<FrameSpan>& disputed, const RereadLimits& limits,
                              const std::function<bool()>& stop) {
   RereadOutcome outcome;
   const auto fileFrames = static_cast<std::int32_t>(file.Frames());
+  const std::unique_ptr<MendableAudio> audioFile = OpenMendableAudio(path);
+  std::vector<FrameSpan> mends;  // disc frames
   for (const FrameSpan& span : SplitSpans(disputed, limits.pieceFrames)) {
     const Piece piece{span.first, span.end, span.first > 0 ? 1 : 0, span.end < fileFrames ? 1 : 0};
     const std::int32_t readFirst = piece.first - piece.before;
@@ -53,7 +56,8 @@ RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, cons
     AddSpan(outcome.reread, file.start + piece.first, file.start + piece.end);
 
     // The file as it stands: the copy's audio, and its neighbours as already settled.
-    const std::vector<std::uint8_t> current = ReadPcmFrames(wavPath, readFirst, readFrames);
+    const std::vector<std::uint8_t> current =
+        audioFile == nullptr ? std::vector<std::uint8_t>{} : audioFile->Read(readFirst, readFrames);
     if (current.empty()) {
       AddSpan(outcome.unresolved, file.start + piece.first, file.start + piece.end);
       continue;
@@ -78,11 +82,11 @@ RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, cons
 
     const std::vector<std::uint8_t> settled = vote.Audio();
     if (!std::equal(settled.begin(), settled.end(), current.begin() + static_cast<std::ptrdiff_t>(pieceAt))) {
-      if (!WritePcmFrames(wavPath, piece.first, settled)) {
+      if (!audioFile->Replace(piece.first, settled)) {
         AddSpan(outcome.unresolved, file.start + piece.first, file.start + piece.end);
         continue;
       }
-      outcome.mended = true;
+      AddSpan(mends, file.start + piece.first, file.start + piece.end);
     }
     for (std::size_t f = 0; f < frames; ++f) {
       bool frameSettled = true;
@@ -91,6 +95,14 @@ RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, cons
       if (!frameSettled) AddSpan(outcome.unresolved, at, at + 1);
     }
   }
+  if (audioFile != nullptr && !audioFile->Finish()) {
+    // The file kept the copy's audio where the mends were to go, and nothing proves it there.
+    // The spans are disc frames inside the file, so cutting them at its end cuts nothing.
+    mends.insert(mends.end(), outcome.unresolved.begin(), outcome.unresolved.end());
+    outcome.unresolved = MergeSpans(std::move(mends), file.end);
+    return outcome;
+  }
+  outcome.mended = !mends.empty();
   return outcome;
 }
 

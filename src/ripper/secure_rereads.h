@@ -27,9 +27,9 @@ struct RereadOutcome {
   bool mended = false;                // the file's audio was changed
 };
 
-// `disputed` holds frame indices of the file, `copyCrcs` the CRCs of the file's frames as the
-// copy wrote them. `stop` is asked between reads.
-RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, const std::string& wavPath,
+// `path` is the file as the copy wrote it, WAV or FLAC (pcm_file.h); `disputed` holds frame
+// indices of the file. `stop` is asked between reads.
+RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, const std::string& path,
                              const std::vector<FrameSpan>& disputed, const RereadLimits& limits,
                              const std::function<bool()>& stop);
 
