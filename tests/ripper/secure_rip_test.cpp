@@ -1,10 +1,12 @@
 // Secure rips on a virtual drive: damage that reads differently every time is settled to the
-// disc's own bytes by re-reads around it alone, damage that reads the same every time is never
-// called accurate, and a clean disc that the database confirms costs one pass of drive time.
+// disc's own bytes by re-reads around it alone, in a FLAC file as in a WAV file, damage that
+// reads the same every time is never called accurate, and a clean disc that the database
+// confirms costs one pass of drive time.
 #include "ripper/secure_rip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -14,7 +16,13 @@
 
 #include "control/control_rig.h"
 #include "emulator/clock.h"
+#include "flac_tools.h"
+#include "ripper/disputed_frames.h"
+#include "ripper/file_commit.h"
+#include "ripper/flac_audio.h"
+#include "ripper/flac_writer.h"
 #include "ripper/track_checksums.h"
+#include "ripper/vorbis_comments.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::ripper {
@@ -49,6 +57,11 @@ std::vector<std::uint8_t> FileAudio(const std::filesystem::path& path) {
   return bytes.size() < 44 ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end());
 }
 
+// The audio of a file of the rip, wherever the rip left it, as flac decodes a FLAC file.
+std::vector<std::uint8_t> RippedAudio(const FileResult& file) {
+  return file.planned.path.extension() == ".wav" ? FileAudio(file.writtenAs) : testing::FlacDecoded(file.writtenAs);
+}
+
 // The database's answer for a disc whose every track was ripped as the image holds it, or from
 // a pressing cut `shift` samples later.
 AccurateRipLookup Confirming(const emulator::DiscImage& disc, const RipPlan& plan, std::int32_t shift = 0) {
@@ -81,8 +94,9 @@ emulator::DriveProfile WithC2(emulator::C2Quality quality, std::uint16_t cacheFr
 
 struct Rip {
   Rip(std::shared_ptr<const emulator::DiscImage> image, emulator::DriveProfile profile, emulator::FaultPlan faults,
-      std::shared_ptr<emulator::Clock> clock = nullptr)
+      AudioFormat as = AudioFormat::Wav, std::shared_ptr<emulator::Clock> clock = nullptr)
       : offset(profile.readOffsetSamples),
+        format(as),
         disc(std::move(image)),
         drive(std::make_shared<emulator::VirtualDrive>(disc, std::move(profile), std::move(faults), std::move(clock))),
         rig({{'D', drive}}) {
@@ -94,19 +108,23 @@ struct Rip {
     RipRequest request;
     request.outDir = dir.Path();
     request.offset = offset;  // corrected as the drive needs
+    request.format = format;
+    request.tags.album = "Café Tapes";
+    request.tags.tracks[2].title = "Dämmerung";
     plan = *PlanRip(layout, request);
   }
 
-  RipSummary Run(const AccurateRipLookup& lookup, bool secure = true) {
+  RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {}) {
     std::string error;
-    auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
+    auto output = RipOutput::Create(plan, format, error);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
-                                {.secure = secure, .offset = offset, .overreads = false, .mendable = true, .limits = {}});
+                                {.secure = secure, .offset = offset, .overreads = false, .mendable = true, .limits = limits});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
 
   std::int32_t offset;
+  AudioFormat format;
   std::shared_ptr<const emulator::DiscImage> disc;
   std::shared_ptr<emulator::VirtualDrive> drive;
   testing::TempDir dir;
@@ -207,20 +225,147 @@ TEST(RipperSecureRipTest, StableCorruptionIsNeverCalledAccurate) {
 }
 
 // The database knows a pressing cut 12 samples from the one in the drive: no track is accurate,
-// and each names the shift at which it would be.
+// and each names the shift at which it would be, read back from a WAV or a FLAC file alike.
 TEST(RipperSecureRipTest, ATrackOfAnotherPressingIsNotAccurateAndSaysWhereItWouldMatch) {
-  Rip rip(testing::ThreeTrackDisc(), {}, {});
-  const RipSummary summary = rip.Run(Confirming(*rip.disc, rip.plan, 12));
-  ASSERT_EQ(summary.files.size(), 3u);
-  for (const FileResult& file : summary.files) {
-    SCOPED_TRACE(file.planned.name);
-    EXPECT_EQ(file.accurateRip.kind, Kind::NotAccurate);
-    ASSERT_EQ(file.otherPressings.size(), 1u);
-    EXPECT_EQ(file.otherPressings[0].shift, 12);
-    EXPECT_EQ(file.otherPressings[0].version, 1);
-    EXPECT_EQ(file.otherPressings[0].confidence, 7);
-    EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+  for (const AudioFormat format : {AudioFormat::Wav, AudioFormat::Flac}) {
+    SCOPED_TRACE(FileExtension(format));
+    if (format == AudioFormat::Flac && !testing::FlacToolsPresent()) continue;  // flac decodes the files
+    Rip rip(testing::ThreeTrackDisc(), {}, {}, format);
+    const RipSummary summary = rip.Run(Confirming(*rip.disc, rip.plan, 12));
+    ASSERT_EQ(summary.files.size(), 3u);
+    for (const FileResult& file : summary.files) {
+      SCOPED_TRACE(file.planned.name);
+      EXPECT_EQ(file.accurateRip.kind, Kind::NotAccurate);
+      ASSERT_EQ(file.otherPressings.size(), 1u);
+      EXPECT_EQ(file.otherPressings[0].shift, 12);
+      EXPECT_EQ(file.otherPressings[0].version, 1);
+      EXPECT_EQ(file.otherPressings[0].confidence, 7);
+      EXPECT_EQ(RippedAudio(file), DiscAudio(*rip.disc, file.planned));
+    }
   }
+}
+
+std::string TagLines(const Comments& comments) {
+  std::string lines;
+  for (const auto& [key, value] : comments) lines += key + "=" + value + "\n";
+  return lines;
+}
+
+// A FLAC rip is mended as the WAV rip is: the same reads, the same frames settled and given up,
+// the same checksums, and a file that decodes to the WAV file's bytes, the disc's own in every
+// frame not given up. Its tags come through the rewrite, and the verdict's still fit in.
+TEST(RipperSecureRipTest, AFlacRipIsMendedAsTheWavRipIs) {
+  if (!testing::FlacToolsPresent()) GTEST_SKIP() << "flac and metaflac judge the FLAC files";
+  struct Case {
+    const char* name;
+    int readsPerPiece;
+    bool settles;
+  } const cases[] = {
+      {"reads enough to settle", 16, true},
+      {"too few reads to settle every frame", 2, false},
+  };
+  const auto disc = testing::ThreeTrackDisc();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator::FaultPlan faults;
+    faults.unstable.push_back({.firstFrame = 2600, .endFrame = 2640, .seed = 3, .samplesPerFrame = 16});
+    struct Ripped {
+      RipSummary summary;
+      std::vector<std::vector<std::uint8_t>> audio;  // of each file
+    };
+    // One rip at a time: the drive letter names one virtual drive.
+    const auto ripAs = [&](AudioFormat format) {
+      Rip rip(disc, WithC2(emulator::C2Quality::Accurate, 0), faults, format);
+      Ripped ripped{rip.Run(NotInDatabase(), true, {.readsPerPiece = c.readsPerPiece}), {}};
+      for (const FileResult& file : ripped.summary.files) {
+        ripped.audio.push_back(RippedAudio(file));
+        if (format == AudioFormat::Flac) {
+          EXPECT_EQ(testing::FlacTags(file.writtenAs), TagLines(VorbisCommentsFor(rip.plan.tags, file.planned)));
+        }
+      }
+      if (format == AudioFormat::Flac && ripped.summary.files.size() == 3) {
+        const std::string& mended = ripped.summary.files[1].writtenAs;
+        const auto size = std::filesystem::file_size(mended);
+        EXPECT_EQ(AddFlacComments(mended, {{"ACCURATERIPRESULT", "not present in database"}}), "");
+        EXPECT_EQ(std::filesystem::file_size(mended), size);
+      }
+      return ripped;
+    };
+    const Ripped wav = ripAs(AudioFormat::Wav);
+    const Ripped flac = ripAs(AudioFormat::Flac);
+    ASSERT_EQ(wav.summary.files.size(), 3u);
+    ASSERT_EQ(flac.summary.files.size(), 3u);
+    ASSERT_FALSE(flac.summary.files[1].secure.reread.empty());
+    EXPECT_EQ(flac.summary.files[1].secure.unresolved.empty(), c.settles);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const FileResult& w = wav.summary.files[i];
+      const FileResult& f = flac.summary.files[i];
+      SCOPED_TRACE(f.planned.name);
+      EXPECT_EQ(f.secure.reread, w.secure.reread);
+      EXPECT_EQ(f.secure.unresolved, w.secure.unresolved);
+      EXPECT_EQ(f.secure.settled, w.secure.settled);
+      EXPECT_EQ(f.secure.rereads, w.secure.rereads);
+      EXPECT_EQ(f.Complete(), w.Complete());
+      EXPECT_EQ(f.crc32, w.crc32);
+      EXPECT_EQ(f.accurateRipV1, w.accurateRipV1);
+      const std::vector<std::uint8_t>& audio = flac.audio[i];
+      EXPECT_TRUE(audio == wav.audio[i]);
+      // What the rip reports is what the file holds.
+      TrackChecksums sums(f.planned);
+      sums.Add(audio);
+      EXPECT_EQ(f.crc32, sums.Crc());
+      const std::vector<std::uint8_t> held = DiscAudio(*disc, f.planned);
+      ASSERT_EQ(audio.size(), held.size());
+      std::size_t given = 0;
+      for (std::int32_t frame = f.planned.start; frame < f.planned.end; ++frame) {
+        const bool givenUp = std::any_of(f.secure.unresolved.begin(), f.secure.unresolved.end(),
+                                         [frame](const FrameSpan& span) { return span.first <= frame && frame < span.end; });
+        const auto at = static_cast<std::size_t>(frame - f.planned.start) * kFrameBytes;
+        if (!givenUp) {
+          EXPECT_TRUE(std::equal(held.begin() + at, held.begin() + at + kFrameBytes, audio.begin() + at)) << frame;
+        }
+        given += givenUp ? 1 : 0;
+      }
+      EXPECT_EQ(given, static_cast<std::size_t>(FramesIn(f.secure.unresolved)));
+    }
+  }
+}
+
+// Where the mended FLAC file was to be written stands taken: the file keeps the copy's audio,
+// whole and as the copy wrote it, and the frames the mends were for are given up, not settled.
+TEST(RipperSecureRipTest, AFlacThatCannotTakeItsMendsKeepsTheCopyAndItsDoubts) {
+  if (!testing::FlacToolsPresent()) GTEST_SKIP() << "flac judges the FLAC files";
+  constexpr std::int32_t kDamageFirst = 2600;
+  constexpr std::int32_t kDamageEnd = 2640;
+  emulator::FaultPlan faults;
+  faults.unstable.push_back({.firstFrame = kDamageFirst, .endFrame = kDamageEnd, .seed = 3, .samplesPerFrame = 16});
+  Rip rip(testing::ThreeTrackDisc(), WithC2(emulator::C2Quality::Accurate, 0), faults, AudioFormat::Flac);
+  // As a folder made read-only would, for anyone but root.
+  const std::filesystem::path taken = MendingPath(MarkedPath(rip.plan.files[1]).string());
+  ASSERT_TRUE(std::filesystem::create_directory(taken));
+  const RipSummary summary = rip.Run(NotInDatabase());
+  ASSERT_EQ(summary.files.size(), 3u);
+  EXPECT_TRUE(summary.files[0].Complete());
+  EXPECT_TRUE(summary.files[2].Complete());
+
+  const FileResult& damaged = summary.files[1];
+  EXPECT_FALSE(damaged.Complete());
+  EXPECT_FALSE(damaged.secure.settled);
+  ASSERT_FALSE(damaged.secure.unresolved.empty());
+  EXPECT_LE(damaged.secure.unresolved.front().first, kDamageFirst);
+  EXPECT_GE(damaged.secure.unresolved.back().end, kDamageEnd);
+  EXPECT_GE(damaged.secure.unresolved.front().first, damaged.secure.reread.front().first);
+  EXPECT_LE(damaged.secure.unresolved.back().end, damaged.secure.reread.back().end);
+  EXPECT_EQ(damaged.writtenAs, MarkedPath(damaged.planned).string());
+  EXPECT_FALSE(std::filesystem::exists(damaged.planned.path));
+  EXPECT_TRUE(std::filesystem::is_directory(taken));
+  // The copy's file, whole: it decodes, to the audio the copy's checksums were taken of.
+  const std::vector<std::uint8_t> audio = RippedAudio(damaged);
+  ASSERT_EQ(audio.size(), damaged.planned.Frames() * kFrameBytes);
+  TrackChecksums sums(damaged.planned);
+  sums.Add(audio);
+  EXPECT_EQ(sums.Crc(), damaged.crc32);
+  EXPECT_FALSE(audio == DiscAudio(*rip.disc, damaged.planned));
 }
 
 // Six tracks of 27 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
@@ -240,7 +385,7 @@ TEST(RipperSecureRipTest, AConfirmedCleanDiscCostsOnePassOfDriveTime) {
 
   const auto driveTime = [&](bool secure, bool plain) {
     auto clock = std::make_shared<emulator::ManualClock>();
-    Rip rip(image, profile, {}, clock);
+    Rip rip(image, profile, {}, AudioFormat::Wav, clock);
     if (plain) {
       rip.rig.Control().SetJitterMode(None);
       rip.rig.Control().SetJitterOverLap(0);
