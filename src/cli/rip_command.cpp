@@ -175,11 +175,10 @@ ExitStatus RunRip(const CommandLine& line) {
   if (!plan.Ok()) return Fail(ExitStatus::Usage, plan.Error());
   if (line.offset) RememberOffset(OpenDriveModel(control), *line.offset);
 
-  std::string error;
-  const auto output = ripper::RipOutput::Create(*plan, line.rip.format, error);
-  if (output == nullptr) return Fail(ExitStatus::Failed, error);
+  const auto output = ripper::RipOutput::Create(*plan, line.rip.format);
   if (std::string why = ApplyTuning(control, line.tuning); !why.empty()) return Fail(ExitStatus::Failed, why);
 
+  std::string error;
   if (!ripper::PrepareFolder(*plan, error)) return Fail(ExitStatus::Usage, error);
 
   const bool jsonOut = line.events || line.json;
@@ -195,7 +194,7 @@ ExitStatus RunRip(const CommandLine& line) {
   const ripper::SecureRipOptions secure{.secure = !line.singlePass && !line.tuning.burst,
                                         .offset = offset.offset,
                                         .overreads = request.overreads,
-                                        .mendable = line.rip.format == ripper::AudioFormat::Wav,
+                                        .mendable = line.rip.format != ripper::AudioFormat::Mp3,
                                         .limits = {}};
   const auto ran = ripper::RunSecureRip(*session.host, *disc, *plan, output, display, lookup, secure);
   if (!ran.Ok()) return Fail(ExitStatus::Failed, ran.Error());

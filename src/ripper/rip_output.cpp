@@ -13,7 +13,7 @@
 
 namespace pelorin::ripper {
 
-std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format, std::string&) {
+std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format) {
   if (format == AudioFormat::Wav) {
     // The control writes the plan's files in its order, under their marked names.
     std::vector<FilePreparer::Planned> files;

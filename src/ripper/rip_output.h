@@ -25,8 +25,8 @@ namespace pelorin::ripper {
 
 class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
  public:
-  // Null, with a reason fit for the user, when the format needs a program that is not on PATH.
-  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format, std::string& error);
+  // The output of the format's writer, in this process.
+  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format);
   RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
 
   // What the writer took of the plan's file at `index`, the last time it was written; of a

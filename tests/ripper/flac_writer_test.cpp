@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "cli/run_process.h"
 #include "engine/extraction_types.h"
+#include "flac_tools.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::ripper {
@@ -24,32 +23,10 @@ std::vector<std::uint8_t> Audio(std::uint32_t frames) {
   return bytes;
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class RipperFlacWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (testing::RunProcess({"flac", "--version"}).status != 0 || testing::RunProcess({"metaflac", "--version"}).status != 0) {
-      GTEST_SKIP() << "flac and metaflac are the oracles";
-    }
-  }
-  std::string Decoded(const std::string& flac) {
-    const std::string raw = dir_.File("decoded.raw");
-    const auto run = testing::RunProcess({"flac", "--silent", "--force", "-d", "--force-raw-format", "--endian=little",
-                                          "--sign=signed", "-o", raw, flac});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return Slurp(raw);
-  }
-  std::string Tags(const std::string& flac) {
-    const std::string tags = dir_.File("tags.txt");
-    const auto run = testing::RunProcess({"metaflac", "--export-tags-to=" + tags, flac});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return Slurp(tags);
+    if (!testing::FlacToolsPresent()) GTEST_SKIP() << "flac and metaflac are the oracles";
   }
   testing::TempDir dir_;
 };
@@ -68,14 +45,14 @@ TEST_F(RipperFlacWriterTest, TheAudioDecodesToTheBytesWrittenWithItsTags) {
   }
   ASSERT_TRUE(writer.Write(std::span(audio).subspan(at)));
   ASSERT_TRUE(writer.Close()) << writer.LastError();
-  EXPECT_TRUE(Decoded(path) == std::string(audio.begin(), audio.end()));
-  EXPECT_EQ(Tags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\n");
+  EXPECT_TRUE(testing::FlacDecoded(path) == audio);
+  EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\n");
 
   // Tags added afterwards go into the room left for them; the audio is as it was.
   EXPECT_EQ(AddFlacComments(path, {{"ACCURATERIPRESULT", "accurately ripped (v2, confidence 3 of 3)"}}), "");
-  EXPECT_EQ(Tags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\nACCURATERIPRESULT=accurately ripped (v2, "
+  EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\nACCURATERIPRESULT=accurately ripped (v2, "
                         "confidence 3 of 3)\n");
-  EXPECT_TRUE(Decoded(path) == std::string(audio.begin(), audio.end()));
+  EXPECT_TRUE(testing::FlacDecoded(path) == audio);
 }
 
 TEST_F(RipperFlacWriterTest, WhatCannotBeWrittenOrTaggedSaysSo) {

@@ -96,9 +96,7 @@ TEST(RipperOffsetRipTest, EveryFileHoldsTheDiscsBytesWhateverTheDrivesOffset) {
     request.overreads = overreads;
     const auto plan = PlanRip(*disc, request);
     ASSERT_TRUE(plan.Ok()) << plan.Error();
-    std::string error;
-    const auto output = RipOutput::Create(*plan, AudioFormat::Wav, error);
-    ASSERT_NE(output, nullptr) << error;
+    const auto output = RipOutput::Create(*plan, AudioFormat::Wav);
     QuietObserver observer;
     const auto summary = RunPlan(rig.Host(), *plan, output, observer);
     ASSERT_TRUE(summary.Ok()) << summary.Error();

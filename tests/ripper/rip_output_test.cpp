@@ -100,9 +100,7 @@ TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles)
   // A first track of a few megabytes, so that its audio is still being written while more of
   // it arrives.
   const RipPlan plan = TwoTracks(dir.Path(), 3000, 20);
-  std::string error;
-  const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-  ASSERT_NE(output, nullptr) << error;
+  const auto output = RipOutput::Create(plan, AudioFormat::Wav);
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const PlannedFile& file = plan.files[i];
     SCOPED_TRACE(file.name);
@@ -134,9 +132,7 @@ TEST(RipperRipOutputTest, WavFilesHoldTheAudioAndTheChecksumsAreThoseOfTheFiles)
 TEST(RipperRipOutputTest, AFileWrittenAgainIsCheckedAsItNowIs) {
   testing::TempDir dir;
   const RipPlan plan = TwoTracks(dir.Path());
-  std::string error;
-  const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-  ASSERT_NE(output, nullptr) << error;
+  const auto output = RipOutput::Create(plan, AudioFormat::Wav);
   const PlannedFile& file = plan.files[1];
   ASSERT_TRUE(Create(*output, MarkedPath(file)));
   EXPECT_TRUE(Process(*output, Audio(file.Frames(), 1)));
@@ -158,9 +154,7 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
   // A device that opens like a file and refuses every write.
   std::filesystem::create_symlink("/dev/full", MarkedPath(plan.files[1]));
   std::filesystem::create_directories(MarkedPath(plan.files[0]));
-  std::string error;
-  const auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-  ASSERT_NE(output, nullptr) << error;
+  const auto output = RipOutput::Create(plan, AudioFormat::Wav);
   const auto audio = Audio(3, 1);
   struct Case {
     const char* name;

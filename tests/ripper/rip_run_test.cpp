@@ -61,10 +61,7 @@ struct Rig {
   }
 
   std::shared_ptr<RipOutput> Output(const RipPlan& plan) {
-    std::string error;
-    auto output = RipOutput::Create(plan, AudioFormat::Wav, error);
-    EXPECT_NE(output, nullptr) << error;
-    return output;
+    return RipOutput::Create(plan, AudioFormat::Wav);
   }
 
   testing::TempDir dir;

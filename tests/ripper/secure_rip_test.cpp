@@ -115,8 +115,7 @@ struct Rip {
   }
 
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {}) {
-    std::string error;
-    auto output = RipOutput::Create(plan, format, error);
+    auto output = RipOutput::Create(plan, format);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
                                 {.secure = secure, .offset = offset, .overreads = false, .mendable = true, .limits = limits});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
