@@ -132,5 +132,37 @@ TEST(CliSecureRipProcessTest, TheTestPassShowsTheProgressOfTheTracksItReads) {
   EXPECT_EQ(testPass.find("(2/3)"), std::string::npos) << rip.out;
 }
 
+// What flac decodes a FLAC file to, as 16-bit little-endian stereo.
+std::vector<std::uint8_t> FlacAudio(const std::string& path) {
+  const auto raw = RunProcess({"flac", "--silent", "--decode", "--stdout", "--force-raw-format", "--endian=little",
+                               "--sign=signed", path})
+                       .out;
+  return {raw.begin(), raw.end()};
+}
+
+// A FLAC rip of frames that read differently each time is mended by re-reads as a WAV rip is:
+// decoded, every file holds the disc's own bytes.
+TEST(CliSecureRipProcessTest, UnstableFramesAreMendedInFlacFilesAsInWavFiles) {
+  if (RunProcess({"flac", "--version"}).status != 0) GTEST_SKIP() << "flac is the oracle";
+  TempDir dir;
+  const auto bin = WriteDisc(dir);
+  WriteText(dir.Path() / "unstable.json", R"({"disc": {"cue": "disc.cue"},
+      "faults": {"unstable": [{"first_frame": 1500, "end_frame": 1520, "seed": 5, "samples_per_frame": 16}]}})");
+  for (const std::string format : {"wav", "flac"}) {
+    SCOPED_TRACE(format);
+    const std::string out = dir.File("out-" + format);
+    const ProcessResult rip =
+        RunPelorin({"rip", "--image", dir.File("unstable.json"), "-o", out, "-f", format, "--offline", "--json"});
+    ASSERT_EQ(rip.status, 0) << rip.err;
+    const json file = json::parse(rip.out)["summary"]["files"][1];
+    EXPECT_FALSE(file["secure"]["reread"].empty());
+    EXPECT_TRUE(file["secure"]["unresolved"].empty());
+    const std::string track = out + "/track02." + format;
+    const auto audio = format == "wav" ? WavAudio(track) : FlacAudio(track);
+    EXPECT_TRUE(audio == std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[1]} * kFrameBytes,
+                                                   bin.begin() + std::int64_t{kStarts[2]} * kFrameBytes));
+  }
+}
+
 }  // namespace
 }  // namespace pelorin::testing
