@@ -147,5 +147,49 @@ TEST_F(CliDiscSheetProcessTest, WithoutMusicBrainzTheCdTextNamesAndTagsTheFiles)
   }
 }
 
+// Everything the sheet says of the disc comes back in the rip's own sheet, the hidden track
+// ripped as track 0 included, in a form cuetools read to the same texts, codes and breakpoints;
+// and the FLAC files carry the codes. (cueprint reads no CATALOG; the sheet's text shows it.)
+TEST_F(CliDiscSheetProcessTest, TheRipsSheetSaysAgainWhatTheDiscsSheetSaid) {
+  if (RunProcess({"cueprint", "--version"}).status != 0 || RunProcess({"metaflac", "--version"}).status != 0) {
+    GTEST_SKIP() << "cuetools and metaflac are the oracles";
+  }
+  const auto rip = RunPelorin({"rip", "--image", dir_.File("disc.cue"), "-o", dir_.File("out"), "-f", "flac",
+                               "--offline", "-t", "0-"});
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  const std::string cue = ReadText(dir_.Path() / "out" / "rip.cue");
+  EXPECT_EQ(cue.substr(cue.find("CATALOG")),
+            "CATALOG 4006381333931\n"
+            "TITLE \"Songs\"\n"
+            "PERFORMER \"The Quiet Ensemble\"\n"
+            "FILE \"track00.flac\" WAVE\n"
+            "  TRACK 01 AUDIO\n"
+            "    TITLE \"Overture\"\n"
+            "    PERFORMER \"The Quiet Ensemble\"\n"
+            "    FLAGS PRE\n"
+            "    ISRC GBAYE6700149\n"
+            "    INDEX 00 00:00:00\n"
+            "FILE \"track01.flac\" WAVE\n"
+            "    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n"
+            "    TITLE \"Caf\xc3\xa9\"\n"
+            "    FLAGS DCP 4CH\n"
+            "    INDEX 00 00:08:00\n"
+            "FILE \"track02.flac\" WAVE\n"
+            "    INDEX 01 00:00:00\n"
+            "FILE \"track03.flac\" WAVE\n"
+            "  TRACK 03 AUDIO\n"
+            "    FLAGS 4CH PRE\n"
+            "    INDEX 01 00:00:00\n");
+  const std::string sheet = dir_.File("out/rip.cue");
+  EXPECT_EQ(RunProcess({"cueprint", "-d", "%P|%T|%N\\n", "-t", "%n|%t|%p|%i\\n", sheet}).out,
+            "The Quiet Ensemble|Songs|3\n1|Overture|The Quiet Ensemble|GBAYE6700149\n"
+            "2|Caf\xc3\xa9||\n3|||\n");
+  EXPECT_EQ(RunProcess({"cuebreakpoints", "--prepend-gaps", sheet}).out, "0:08.00\n");
+  const auto tags = RunProcess({"metaflac", "--show-tag=TITLE", "--show-tag=ISRC", "--show-tag=BARCODE",
+                                "--show-tag=TRACKNUMBER", "--show-tag=TRACKTOTAL", dir_.File("out/track01.flac")});
+  EXPECT_EQ(tags.out, "TITLE=Overture\nISRC=GBAYE6700149\nBARCODE=4006381333931\nTRACKNUMBER=1\nTRACKTOTAL=3\n");
+}
+
 }  // namespace
 }  // namespace pelorin::testing
