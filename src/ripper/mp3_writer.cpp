@@ -62,7 +62,9 @@ std::string_view ValueOf(const Comments& comments, std::string_view field) {
 // Frame ids with their texts, a TXXX frame's as "description=text", as libmp3lame takes them.
 std::vector<std::pair<std::string, std::string>> Id3Frames(const Comments& comments) {
   std::vector<std::pair<std::string, std::string>> frames;
-  for (const auto& [key, value] : comments) {
+  for (const auto& comment : comments) {
+    const std::string& key = comment.first;
+    const std::string& value = comment.second;
     const auto* known = std::find_if(std::begin(kId3Fields), std::end(kId3Fields),
                                      [&key](const Id3Field& field) { return field.field == key; });
     if (known == std::end(kId3Fields)) {
