@@ -43,11 +43,11 @@ Parsed<T> ParseName(std::string_view option, std::string_view text, const std::a
   return Parsed<T>::Fail(std::string(option) + ": unknown value " + Quote(text) + " (expected " + choices + ")");
 }
 
-}  // namespace
-
 // Track 0 is the audio some discs hide before track 1, in its pregap.
 constexpr std::string_view kExpectedTracks =
     "expected track numbers 0 to 99 like 1,3-5 (0: a hidden track before track 1), got ";
+
+}  // namespace
 
 Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
   using Result = Parsed<std::vector<int>>;
