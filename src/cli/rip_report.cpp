@@ -141,11 +141,14 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   json.Key("peak").Number(file.levels.peak);
   json.Key("pre_emphasis").Bool(file.preEmphasis);
   json.Key("crc32").String(Hex(file.crc32));
-  const std::optional<std::uint32_t> test = file.secure.tested ? file.secure.testCrc32 : std::nullopt;
+  // Read once through value_or: an optional copied through a condition trips GCC's
+  // maybe-uninitialized warning in optimised builds.
+  const bool tested = file.secure.tested && file.secure.testCrc32.has_value();
+  const std::uint32_t test = file.secure.testCrc32.value_or(0);
   json.Key("test_crc32");
-  test ? json.String(Hex(*test)) : json.Null();
+  tested ? json.String(Hex(test)) : json.Null();
   json.Key("crc32_matches_test");
-  test ? json.Bool(*test == file.crc32) : json.Null();
+  tested ? json.Bool(test == file.crc32) : json.Null();
   json.Key("accuraterip_v1");
   file.accurateRipV1 ? json.String(Hex(*file.accurateRipV1)) : json.Null();
   json.Key("accuraterip_v2");
