@@ -26,14 +26,14 @@ ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const
   TagsOutcome out;
   const auto toc = ripper::MusicBrainzTocOf(disc);
   if (!toc) {
-    out.status = "MusicBrainz: not asked: the disc has no audio tracks it could know";
+    out.status = "not asked: the disc has no audio tracks it could know";
     return out;
   }
   const std::string discId = ripper::MusicBrainzDiscId(*toc);
   out.tags.musicBrainzDiscId = discId;
   if (line.offline) {
     if (line.release) return ripper::Parsed<TagsOutcome>::Fail("--release needs MusicBrainz, which --offline does not ask");
-    out.status = "MusicBrainz: not asked (--offline)";
+    out.status = "not asked (--offline)";
     NameFromCdText(out, cdText);
     return out;
   }
@@ -43,20 +43,20 @@ ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const
     if (line.release) {
       return ripper::Parsed<TagsOutcome>::Fail("--release: MusicBrainz could not be asked: " + lookup.reason);
     }
-    out.status = "MusicBrainz: not available (" + lookup.reason + ")";
+    out.status = "not available (" + lookup.reason + ")";
     if (!NameFromCdText(out, cdText)) out.status += "; the files are named without it";
     return out;
   }
   const auto choice = ripper::ChooseRelease(lookup.releases, line.release);
   if (!choice.Ok()) {
     if (line.release) return ripper::Parsed<TagsOutcome>::Fail(choice.Error());
-    out.status = "MusicBrainz: the disc " + discId + " is not in the database";
+    out.status = "the disc " + discId + " is not in the database";
     NameFromCdText(out, cdText);
     return out;
   }
   const ripper::MusicBrainzRelease& release = lookup.releases[choice->index];
   out.tags = release.TagsFor(disc, discId);
-  out.status = "MusicBrainz: " + ripper::DescribeRelease(release);
+  out.status = ripper::DescribeRelease(release);
   out.notice = choice->notice;
   return out;
 }

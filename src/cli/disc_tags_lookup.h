@@ -14,7 +14,7 @@ namespace pelorin::cli {
 
 struct TagsOutcome {
   ripper::DiscTags tags;
-  std::string status;   // one line for the user: what MusicBrainz said, or why it was not asked
+  std::string status;   // what MusicBrainz said, or why it was not asked: "not asked (--offline)"
   std::string notice;   // the other releases, when several hold the disc
 };
 

@@ -51,10 +51,6 @@ std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   return {};
 }
 
-std::string WithoutPrefix(const std::string& text, std::string_view prefix) {
-  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
-}
-
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   char text[32];
@@ -182,7 +178,7 @@ ExitStatus RunRip(const CommandLine& line) {
   if (!ripper::PrepareFolder(*plan, error)) return Fail(ExitStatus::Usage, error);
 
   const bool jsonOut = line.events || line.json;
-  if (!jsonOut) WriteOut(tags->status + "\n");
+  if (!jsonOut) WriteOut("MusicBrainz: " + tags->status + "\n");
   if (!tags->notice.empty()) Notice(tags->notice);
   if (const std::string hidden = HiddenTrackNotice(*disc, *plan); !hidden.empty()) Notice(hidden);
   std::optional<ProgressBar> progress;
@@ -206,7 +202,7 @@ ExitStatus RunRip(const CommandLine& line) {
   summary.setup.offset = offset.offset;
   summary.setup.offsetSource = offset.source;
   summary.setup.overreads = request.overreads;
-  summary.setup.musicBrainzLookup = WithoutPrefix(tags->status, "MusicBrainz: ");
+  summary.setup.musicBrainzLookup = tags->status;
   summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
   // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
   // track, once the audio is read so that they cannot change how the rip reads it.
