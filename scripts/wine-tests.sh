@@ -27,28 +27,43 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# run_suite BUILD ARCH
-run_suite() {
-  local build=$1 arch=$2 status=0
+# make_prefix ARCH: a new prefix whose desktop can only ever start with the null graphics driver.
+# Windows need a graphics driver even where nobody looks at them (the About box, in-place
+# activation), and Wine's desktop picks its driver once, when it starts; the first boot starts
+# it. So the setting is in the prefix's registry file before any of Wine runs, whatever the
+# user's home or an earlier run holds, and no boot can race it.
+make_prefix() {
   prefix=$(mktemp -d /tmp/pelorin-wine.XXXXXX)
-  export WINEPREFIX="$prefix" WINEARCH="$arch"
+  export WINEPREFIX="$prefix" WINEARCH="$1"
+  printf '%s\n' 'WINE REGISTRY Version 2' ';; All keys relative to \\User\\S-1-5-21-0-0-0-1000' '' \
+    "#arch=$1" '' '[Software\\Wine\\Drivers] 1700000000' '"Graphics"="null"' >"$prefix/user.reg"
   # One server and one set of Wine's system processes for the whole run, started here with their
   # output going nowhere: a test program that had to start them would hand them its output pipe,
   # and CTest would wait on every listing of a program's test cases until they exit.
   wineserver -p >/dev/null 2>&1
   wineboot -i >/dev/null 2>&1
-  # Windows need a graphics driver even where nobody looks at them (the About box, in-place
-  # activation); Wine's desktop picks it when it starts, so it is set before any test runs.
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  if [ "$arch" = win64 ]; then
-    # A 64-bit prefix starts its desktop while it boots, before the driver was set: start again.
-    wineserver -k 2>/dev/null || true
-    wineserver -p >/dev/null 2>&1
-    wineboot >/dev/null 2>&1
+}
+
+# probe_window BUILD LOADER: one window made in the prefix before any test, so that a prefix
+# that cannot make one stops the suite with the reason, not with tests failing one by one.
+probe_window() {
+  local said
+  if ! said=$("$2" "$1/tests/bin/window_probe.exe" 2>/dev/null); then
+    echo "${said:-the Wine prefix could not run its window probe}"
+    return 1
   fi
+}
+
+# run_suite BUILD ARCH LOADER
+run_suite() {
+  local build=$1 arch=$2 loader=$3 status=0
+  make_prefix "$arch"
+  probe_window "$build" "$loader" || status=1
   # The Windows version that Wine reports to each test program is set by the suite itself, in
   # tests/windows/CMakeLists.txt.
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error || status=1
+  if [ $status -eq 0 ]; then
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error || status=1
+  fi
   cleanup
   prefix=
   return $status
@@ -57,10 +72,10 @@ run_suite() {
 status=0
 start=$SECONDS
 echo "== 32-bit Windows (wine, win32 prefix) =="
-run_suite "$build32" win32 || status=1
+run_suite "$build32" win32 wine || status=1
 echo "32-bit suite: $((SECONDS - start)) s"
 start=$SECONDS
 echo "== 64-bit Windows (wine, win64 prefix) =="
-run_suite "$build64" win64 || status=1
+run_suite "$build64" win64 /usr/lib/wine/wine64 || status=1
 echo "64-bit suite: $((SECONDS - start)) s"
 exit $status

@@ -21,8 +21,16 @@ Request Describe(const void* block) {
 
 }  // namespace
 
+// The completion thread is running before the library first answers: a caller may end its
+// process right after that answer, and a process that ends while one of its threads is still
+// being started can crash in Wine's teardown (a test that passed, then SIGSEGV at exit).
 EmulatedAspi::EmulatedAspi(Setup setup) : setup_(std::move(setup)) {
-  worker_.Start([this] { Worker(); });
+  platform::ManualResetEvent running;
+  worker_.Start([this, &running] {
+    running.Set();
+    Worker();
+  });
+  running.Wait(platform::kWaitForever);
 }
 
 EmulatedAspi::~EmulatedAspi() {
