@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -476,6 +477,53 @@ PELORIN_EXPORT int faccessat(int dirfd, const char* path, int mode, int flags) n
   if (IsNodeAt(dirfd, path)) return 0;
   PELORIN_NEXT(faccessat, int(int, const char*, int, int));
   return real(dirfd, path, mode, flags);
+}
+
+// The node has no extended attributes, as a device node without a security module's label or
+// an access list: `ls -l` asks for both and says nothing when there are none.
+PELORIN_EXPORT ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  if (node::IsNode(path)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(getxattr, ssize_t(const char*, const char*, void*, size_t));
+  return real(path, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  if (node::IsNode(path)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(lgetxattr, ssize_t(const char*, const char*, void*, size_t));
+  return real(path, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  if (node::IsEmulated(fd)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(fgetxattr, ssize_t(int, const char*, void*, size_t));
+  return real(fd, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
+  if (node::IsNode(path)) return 0;
+  PELORIN_NEXT(listxattr, ssize_t(const char*, char*, size_t));
+  return real(path, list, size);
+}
+
+PELORIN_EXPORT ssize_t llistxattr(const char* path, char* list, size_t size) noexcept {
+  if (node::IsNode(path)) return 0;
+  PELORIN_NEXT(llistxattr, ssize_t(const char*, char*, size_t));
+  return real(path, list, size);
+}
+
+PELORIN_EXPORT ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+  if (node::IsEmulated(fd)) return 0;
+  PELORIN_NEXT(flistxattr, ssize_t(int, char*, size_t));
+  return real(fd, list, size);
 }
 
 PELORIN_EXPORT ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {

@@ -120,10 +120,11 @@ int main(int argc, char** argv) {
   Check(fd >= 0, "the node opens");
   Check(fstat(fd, &info) == 0 && S_ISBLK(info.st_mode), "fstat of the node's descriptor shows the block device");
   cdrom_tochdr header{};
-  Check(ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk0 == 1 && header.cdth_trk1 == tracks,
-        "the table of contents comes from the virtual drive");
+  const bool emulated = ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk0 == 1 && header.cdth_trk1 == tracks;
+  Check(emulated, "the table of contents comes from the virtual drive");
 
-  StreamsOfTheNode(node, tracks);
+  // fopen "w" and "a" create the file where nothing emulates the node.
+  if (emulated) StreamsOfTheNode(node, tracks);
   StatxOfTheNode(node);
 
   // Everything else is the system's.

@@ -130,16 +130,22 @@ TEST(PreloadedNode, ANumberGivenBackIsTheNextFilesWhicheverWayItWasGivenBack) {
   EXPECT_NE(run.out.find("0 failed"), std::string::npos) << run.out << run.err;
 }
 
-// What a user sees first: coreutils' stat (which asks statx) of the node and of another file.
-TEST(PreloadedNode, CoreutilsStatShowsTheBlockDevice) {
-  if (!Installed("stat")) GTEST_SKIP() << "coreutils' stat is not installed";
+// What a user sees first: coreutils' stat and ls (which ask statx, and ls the extended
+// attributes too) of the node and of another file.
+TEST(PreloadedNode, CoreutilsStatAndLsShowTheBlockDevice) {
+  if (!Installed("stat") || !Installed("ls")) GTEST_SKIP() << "coreutils is not installed";
   TempDir dir;
   const std::string image = Write(dir, "clean.json", kCleanDisc);
-  const auto run = RunProcess({"/usr/bin/stat", "--format=%n|%F|%t:%T|%a|%s", "/dev/pelorin-vdrive-sr7", "/dev/null"},
-                              PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl")));
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "/dev/pelorin-vdrive-sr7|block special file|b:7|660|0\n/dev/null|character special file|1:3|666|0\n")
-      << run.err;
+  const auto environment = PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl"));
+  const auto stat = RunProcess({"/usr/bin/stat", "--format=%n|%F|%t:%T|%a|%s", "/dev/pelorin-vdrive-sr7", "/dev/null"}, environment);
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(stat.out, "/dev/pelorin-vdrive-sr7|block special file|b:7|660|0\n/dev/null|character special file|1:3|666|0\n")
+      << stat.err;
+  const auto ls = RunProcess({"/usr/bin/ls", "-l", "/dev/pelorin-vdrive-sr7"}, environment);
+  EXPECT_EQ(ls.status, 0) << ls.err;
+  EXPECT_EQ(ls.err, "");
+  EXPECT_EQ(ls.out.rfind("brw-rw---- 1 ", 0), 0u) << ls.out;
+  EXPECT_NE(ls.out.find(" 11, 7 "), std::string::npos) << ls.out;
 }
 
 // Python as programs written in it reach a drive: stat, os.open and ioctl, a buffered open, and a
