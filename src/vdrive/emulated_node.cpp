@@ -1,13 +1,18 @@
 #include "vdrive/emulated_node.h"
 
 #include <fcntl.h>
+#include <linux/kcmp.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +31,15 @@ namespace {
 // Descriptors past this stay the system's: a program with this many files open is not one of ours.
 constexpr int kMaxDescriptors = 1 << 16;
 
+// Per descriptor, the inode of the memory file it was opened or copied from, 0 for none.
 // Zero-initialised before any code runs, so the entry points may ask it from the first call on.
-std::array<std::atomic<bool>, kMaxDescriptors> emulatedDescriptors{};
+std::array<std::atomic<std::uint64_t>, kMaxDescriptors> marks{};
+// No descriptor above this was ever marked: what a range of numbers given back has to look at.
+std::atomic<int> highestMarked{-1};
+// The device of the memory files (the kernel's internal shared-memory mount), from the first one.
+std::atomic<std::uint64_t> memoryFileDevice{0};
+// The process whose descriptor table the marks describe.
+std::atomic<pid_t> owner{0};
 std::atomic<bool> configured{false};
 char nodePath[4096];
 bool tracing = false;
@@ -87,6 +99,66 @@ bool EnsureDrive() {
   return true;
 }
 
+// The inode and device of what `fd` refers to, by the system call itself: the C library's
+// functions would come back to the library's own entry points. errno is kept.
+enum class Identity { kKnown, kUnknown, kUnanswered };
+Identity Identify(int fd, std::uint64_t& inode, std::uint64_t& device) {
+  const int saved = errno;
+  struct statx info {};
+  const long result = ::syscall(SYS_statx, fd, "", AT_EMPTY_PATH, STATX_INO, &info);
+  const int error = errno;
+  errno = saved;
+  // A kernel without statx, or a sandbox that forbids it: the mark alone tells.
+  if (result != 0) return error == ENOSYS || error == EPERM ? Identity::kUnanswered : Identity::kUnknown;
+  inode = info.stx_ino;
+  device = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
+  return Identity::kKnown;
+}
+
+// Whether this process may change the marks. A child made by vfork or posix_spawn (or any clone
+// that shares our memory) writes into the parent's table while its descriptors are its own
+// copies: Python's subprocess closes every descriptor in such a child before exec. Marks left
+// there are harmless, since IsEmulated checks what the descriptor refers to; marks cleared
+// there would take the node from the parent.
+bool MayChangeMarks() {
+  const pid_t self = ::getpid();
+  const pid_t recorded = owner.load(std::memory_order_acquire);
+  if (self == recorded) return true;
+  // A process forked without the C library's fork handlers: our memory is its own.
+  if (::syscall(SYS_kcmp, self, recorded, KCMP_VM, 0, 0) > 0) {
+    owner.store(self, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+void StoreMark(int fd, std::uint64_t mark) {
+  marks[static_cast<std::size_t>(fd)].store(mark, std::memory_order_release);
+  if (mark == 0) return;
+  int highest = highestMarked.load(std::memory_order_relaxed);
+  while (fd > highest && !highestMarked.compare_exchange_weak(highest, fd, std::memory_order_acq_rel)) {
+  }
+}
+
+void ForkedChild() { owner.store(::getpid(), std::memory_order_release); }
+
+// The access mode and status flags `flags` asks for, on a descriptor of its own. A memory file is
+// made read-write; opened again through /proc it takes the mode asked for, so that a stream
+// fopen'ed "r" cannot write and F_GETFL says what the program asked. Without /proc the
+// read-write file stays, with the status flags set on it.
+constexpr int kKeptFlags = O_ACCMODE | O_APPEND | O_NONBLOCK;
+void TakeFlags(int fd, int flags) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const long reopened = ::syscall(SYS_openat, AT_FDCWD, path, (flags & kKeptFlags) | O_CLOEXEC);
+  if (reopened >= 0) {
+    ::syscall(SYS_dup3, static_cast<int>(reopened), fd, flags & O_CLOEXEC);
+    ::syscall(SYS_close, static_cast<int>(reopened));
+  } else {
+    ::syscall(SYS_fcntl, fd, F_SETFL, flags & (O_APPEND | O_NONBLOCK));
+  }
+}
+
 }  // namespace
 
 void Configure() {
@@ -96,6 +168,8 @@ void Configure() {
     std::strcpy(nodePath, node);
   }
   tracing = std::getenv(kTraceVariable) != nullptr;
+  owner.store(::getpid(), std::memory_order_release);
+  ::pthread_atfork(nullptr, nullptr, ForkedChild);
   configured.store(true, std::memory_order_release);
 }
 
@@ -107,6 +181,10 @@ bool IsNode(const char* path) {
 const char* Path() { return nodePath; }
 
 int Open(int flags) {
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+    errno = EEXIST;
+    return -1;
+  }
   {
     std::lock_guard<std::mutex> hold(driveMutex);
     if (!EnsureDrive()) {
@@ -116,21 +194,65 @@ int Open(int flags) {
   }
   const int fd = ::memfd_create("pelorin-vdrive", (flags & O_CLOEXEC) != 0 ? MFD_CLOEXEC : 0u);
   if (fd < 0) return -1;
-  if (fd >= kMaxDescriptors) {
-    ::close(fd);
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  const Identity identity = Identify(fd, inode, device);
+  if (fd >= kMaxDescriptors || identity == Identity::kUnknown) {
+    ::syscall(SYS_close, fd);
     errno = EMFILE;
     return -1;
   }
-  emulatedDescriptors[static_cast<std::size_t>(fd)].store(true, std::memory_order_release);
+  TakeFlags(fd, flags);
+  if (identity == Identity::kUnanswered) inode = 1;
+  memoryFileDevice.store(device, std::memory_order_release);
+  // Set even in a child that shares our memory: the number was free in both tables.
+  StoreMark(fd, inode);
   return fd;
 }
 
 bool IsEmulated(int fd) {
-  return fd >= 0 && fd < kMaxDescriptors && emulatedDescriptors[static_cast<std::size_t>(fd)].load(std::memory_order_acquire);
+  if (fd < 0 || fd >= kMaxDescriptors) return false;
+  const std::uint64_t mark = marks[static_cast<std::size_t>(fd)].load(std::memory_order_acquire);
+  if (mark == 0) return false;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  switch (Identify(fd, inode, device)) {
+    case Identity::kKnown:
+      return inode == mark && device == memoryFileDevice.load(std::memory_order_acquire);
+    case Identity::kUnanswered:
+      return true;
+    case Identity::kUnknown:
+      break;
+  }
+  return false;
 }
 
-void Mark(int fd, bool emulated) {
-  if (fd >= 0 && fd < kMaxDescriptors) emulatedDescriptors[static_cast<std::size_t>(fd)].store(emulated, std::memory_order_release);
+void CopyMark(int fd, int copy) {
+  if (copy < 0 || copy >= kMaxDescriptors || copy == fd) return;
+  const std::uint64_t mark = IsEmulated(fd) ? marks[static_cast<std::size_t>(fd)].load(std::memory_order_acquire) : 0;
+  // Most copies are of ordinary files onto numbers never marked: nothing to write.
+  if (mark == marks[static_cast<std::size_t>(copy)].load(std::memory_order_acquire)) return;
+  if (MayChangeMarks()) StoreMark(copy, mark);
+}
+
+// A mark is taken away only where the caller's own table still has the node on the number: a
+// thread that unshared its table, or a child that shares our memory, closes numbers that are
+// still the node for the others.
+void Unmark(int fd) {
+  if (fd < 0 || fd >= kMaxDescriptors || marks[static_cast<std::size_t>(fd)].load(std::memory_order_acquire) == 0) return;
+  if (IsEmulated(fd) && MayChangeMarks()) StoreMark(fd, 0);
+}
+
+void UnmarkRange(unsigned first, unsigned last) {
+  const int highest = highestMarked.load(std::memory_order_acquire);
+  if (highest < 0 || first > static_cast<unsigned>(highest)) return;
+  const unsigned end = std::min(last, static_cast<unsigned>(highest));
+  for (unsigned fd = first; fd <= end; ++fd) Unmark(static_cast<int>(fd));
+}
+
+void UnmarkIfGone(int fd) {
+  if (fd < 0 || fd >= kMaxDescriptors || marks[static_cast<std::size_t>(fd)].load(std::memory_order_acquire) == 0) return;
+  if (!IsEmulated(fd) && MayChangeMarks()) StoreMark(fd, 0);
 }
 
 IoctlResult Ioctl(unsigned long request, void* arg) {

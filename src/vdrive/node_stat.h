@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace pelorin::vdrive {
@@ -28,6 +29,24 @@ void FillNodeStat(const char* node, Stat& info) {
   info.st_dev = makedev(0, 5);  // devtmpfs, where the system keeps its device nodes
   info.st_ino = 0x7E1D0000u + NodeMinor(node);
   info.st_blksize = 2048;
+}
+
+// The same, as statx(2) says it (coreutils' stat and ls ask this way).
+inline void FillNodeStatx(const char* node, struct statx& info) {
+  struct stat plain {};
+  FillNodeStat(node, plain);
+  std::memset(&info, 0, sizeof info);
+  info.stx_mask = STATX_BASIC_STATS;
+  info.stx_blksize = static_cast<std::uint32_t>(plain.st_blksize);
+  info.stx_nlink = static_cast<std::uint32_t>(plain.st_nlink);
+  info.stx_uid = plain.st_uid;
+  info.stx_gid = plain.st_gid;
+  info.stx_mode = static_cast<std::uint16_t>(plain.st_mode);
+  info.stx_ino = plain.st_ino;
+  info.stx_rdev_major = major(plain.st_rdev);
+  info.stx_rdev_minor = minor(plain.st_rdev);
+  info.stx_dev_major = major(plain.st_dev);
+  info.stx_dev_minor = minor(plain.st_dev);
 }
 
 }  // namespace pelorin::vdrive

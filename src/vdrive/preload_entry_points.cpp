@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,9 +76,67 @@ int StatNode(Stat* info) {
   return 0;
 }
 
+bool NoPath(const char* path) { return path == nullptr; }
+
+int StatxNode(struct statx* info) {
+  if (info == nullptr) {
+    errno = EFAULT;
+    return -1;
+  }
+  pelorin::vdrive::FillNodeStatx(node::Path(), *info);
+  return 0;
+}
+
 int DupOf(int from, int result) {
-  if (result >= 0 && result != from) node::Mark(result, node::IsEmulated(from));
+  if (result >= 0) node::CopyMark(from, result);
   return result;
+}
+
+// The flags fopen gives open for a mode string, as the C library reads it: the first letter,
+// then up to six more of "+xbmce" (others ignored) until a ",ccs=" or the end.
+bool StreamFlags(const char* mode, int& flags) {
+  if (mode == nullptr) return false;
+  int access = 0;
+  int extra = 0;
+  switch (mode[0]) {
+    case 'r': access = O_RDONLY; break;
+    case 'w': access = O_WRONLY; extra = O_CREAT | O_TRUNC; break;
+    case 'a': access = O_WRONLY; extra = O_CREAT | O_APPEND; break;
+    default: return false;
+  }
+  for (int i = 1; i < 7 && mode[i] != '\0' && mode[i] != ','; ++i) {
+    if (mode[i] == '+') access = O_RDWR;
+    if (mode[i] == 'x') extra |= O_EXCL;
+    if (mode[i] == 'e') extra |= O_CLOEXEC;
+  }
+  flags = access | extra;
+  return true;
+}
+
+// fopen of the node: a stream over a descriptor of the node, which fclose gives back through
+// the library like any other.
+FILE* OpenNodeStream(const char* mode) {
+  int flags = 0;
+  if (!StreamFlags(mode, flags)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  static std::atomic<void*> next_fdopen{nullptr};
+  auto* real = Next<FILE*(int, const char*)>(next_fdopen, "fdopen");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  const int fd = OpenNode(flags);
+  if (fd < 0) return nullptr;
+  FILE* stream = real(fd, mode);
+  if (stream == nullptr) {
+    const int error = errno;
+    node::Unmark(fd);
+    ::syscall(SYS_close, fd);
+    errno = error;
+  }
+  return stream;
 }
 
 }  // namespace
@@ -165,11 +226,86 @@ PELORIN_EXPORT int __openat64_2(int dirfd, const char* path, int flags) {
   return real(dirfd, path, flags);
 }
 
+// Every way the C library gives descriptors back unmarks them first, so that nothing opened
+// later inherits a mark. (One it gives back behind our back is caught by IsEmulated.)
 PELORIN_EXPORT int close(int fd) {
-  // Unmarked before the number is given back, so that nothing opened later inherits the mark.
-  if (node::IsEmulated(fd)) node::Mark(fd, false);
+  node::Unmark(fd);
   PELORIN_NEXT(close, int(int));
   return real(fd);
+}
+
+PELORIN_EXPORT int close_range(unsigned first, unsigned last, int flags) noexcept {
+  // CLOSE_RANGE_CLOEXEC closes nothing now: the descriptors stay the node until exec, which
+  // starts the program over without marks. CLOSE_RANGE_UNSHARE closes them in a descriptor table
+  // of the caller's own, while other threads keep theirs, so the marks stay for those, and
+  // IsEmulated answers each thread from its own table. Flags the system refuses change nothing.
+  if (flags == 0 && first <= last) node::UnmarkRange(first, last);
+  PELORIN_NEXT(close_range, int(unsigned, unsigned, int));
+  return real(first, last, flags);
+}
+
+PELORIN_EXPORT void closefrom(int first) noexcept {
+  node::UnmarkRange(static_cast<unsigned>(first < 0 ? 0 : first), ~0u);
+  static std::atomic<void*> next_closefrom{nullptr};
+  auto* real = Next<void(int)>(next_closefrom, "closefrom");
+  if (real != nullptr) real(first);
+}
+
+PELORIN_EXPORT int fclose(FILE* stream) {
+  // The C library closes the stream's descriptor by its own means, whatever fclose returns.
+  if (stream != nullptr) node::Unmark(::fileno(stream));
+  PELORIN_NEXT(fclose, int(FILE*));
+  return real(stream);
+}
+
+PELORIN_EXPORT FILE* fopen(const char* path, const char* mode) {
+  if (node::IsNode(path)) return OpenNodeStream(mode);
+  static std::atomic<void*> next_fopen{nullptr};
+  auto* real = Next<FILE*(const char*, const char*)>(next_fopen, "fopen");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  return real(path, mode);
+}
+
+PELORIN_EXPORT FILE* fopen64(const char* path, const char* mode) {
+  if (node::IsNode(path)) return OpenNodeStream(mode);
+  static std::atomic<void*> next_fopen64{nullptr};
+  auto* real = Next<FILE*(const char*, const char*)>(next_fopen64, "fopen64");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  return real(path, mode);
+}
+
+// freopen closes the stream's descriptor inside the C library and opens the new file, most
+// often on the same number. Reopening the node this way is not emulated.
+PELORIN_EXPORT FILE* freopen(const char* path, const char* mode, FILE* stream) {
+  const int old = stream != nullptr ? ::fileno(stream) : -1;
+  static std::atomic<void*> next_freopen{nullptr};
+  auto* real = Next<FILE*(const char*, const char*, FILE*)>(next_freopen, "freopen");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  FILE* result = real(path, mode, stream);
+  node::UnmarkIfGone(old);
+  return result;
+}
+
+PELORIN_EXPORT FILE* freopen64(const char* path, const char* mode, FILE* stream) {
+  const int old = stream != nullptr ? ::fileno(stream) : -1;
+  static std::atomic<void*> next_freopen64{nullptr};
+  auto* real = Next<FILE*(const char*, const char*, FILE*)>(next_freopen64, "freopen64");
+  if (real == nullptr) {
+    errno = ENOSYS;
+    return nullptr;
+  }
+  FILE* result = real(path, mode, stream);
+  node::UnmarkIfGone(old);
+  return result;
 }
 
 PELORIN_EXPORT int dup(int fd) noexcept {
@@ -286,6 +422,14 @@ PELORIN_EXPORT int fstatat64(int dirfd, const char* path, struct stat64* info, i
   return real(dirfd, path, info, flags);
 }
 
+PELORIN_EXPORT int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* info) noexcept {
+  // Newer kernels take a null path with AT_EMPTY_PATH as the empty one.
+  const bool ofDescriptor = (flags & AT_EMPTY_PATH) != 0 && (NoPath(path) || EmptyPath(path));
+  if (IsNodeAt(dirfd, path) || (ofDescriptor && node::IsEmulated(dirfd))) return StatxNode(info);
+  PELORIN_NEXT(statx, int(int, const char*, int, unsigned, struct statx*));
+  return real(dirfd, path, flags, mask, info);
+}
+
 // The versioned forms that programs built against older C libraries call (cdparanoia does).
 PELORIN_EXPORT int __xstat(int version, const char* path, struct stat* info) {
   if (node::IsNode(path)) return StatNode(info);
@@ -333,6 +477,53 @@ PELORIN_EXPORT int faccessat(int dirfd, const char* path, int mode, int flags) n
   if (IsNodeAt(dirfd, path)) return 0;
   PELORIN_NEXT(faccessat, int(int, const char*, int, int));
   return real(dirfd, path, mode, flags);
+}
+
+// The node has no extended attributes, as a device node without a security module's label or
+// an access list: `ls -l` asks for both and says nothing when there are none.
+PELORIN_EXPORT ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  if (node::IsNode(path)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(getxattr, ssize_t(const char*, const char*, void*, size_t));
+  return real(path, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  if (node::IsNode(path)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(lgetxattr, ssize_t(const char*, const char*, void*, size_t));
+  return real(path, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  if (node::IsEmulated(fd)) {
+    errno = ENODATA;
+    return -1;
+  }
+  PELORIN_NEXT(fgetxattr, ssize_t(int, const char*, void*, size_t));
+  return real(fd, name, value, size);
+}
+
+PELORIN_EXPORT ssize_t listxattr(const char* path, char* list, size_t size) noexcept {
+  if (node::IsNode(path)) return 0;
+  PELORIN_NEXT(listxattr, ssize_t(const char*, char*, size_t));
+  return real(path, list, size);
+}
+
+PELORIN_EXPORT ssize_t llistxattr(const char* path, char* list, size_t size) noexcept {
+  if (node::IsNode(path)) return 0;
+  PELORIN_NEXT(llistxattr, ssize_t(const char*, char*, size_t));
+  return real(path, list, size);
+}
+
+PELORIN_EXPORT ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+  if (node::IsEmulated(fd)) return 0;
+  PELORIN_NEXT(flistxattr, ssize_t(int, char*, size_t));
+  return real(fd, list, size);
 }
 
 PELORIN_EXPORT ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {

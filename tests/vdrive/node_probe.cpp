@@ -1,6 +1,7 @@
 // Run under the preload library with the node set to a path that does not exist: checks that
-// only that node is emulated, that descriptors keep working as the program moves them around,
-// and that threads may use the node and other files at once. Prints one line per failed check.
+// only that node is emulated, by every call that opens or describes it, that descriptors keep
+// working as the program moves them around, and that threads may use the node and other files
+// at once. Prints one line per failed check.
 // Exit status 0: all held; 1: something did not.
 #include <fcntl.h>
 #include <linux/cdrom.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,73 @@ bool ReadsFrame(int fd, int lba, unsigned char* frame) {
   return ioctl(fd, CDROMREADAUDIO, &request) == 0;
 }
 
+// fopen's mode string becomes the descriptor's flags as the C library gives them to open.
+struct StreamMode {
+  const char* mode;
+  int status;  // O_ACCMODE and O_APPEND as F_GETFL says them
+  bool closeOnExec;
+};
+constexpr StreamMode kStreamModes[] = {
+    {"r", O_RDONLY, false},           {"rb", O_RDONLY, false},          {"r+", O_RDWR, false},
+    {"w", O_WRONLY, false},           {"w+b", O_RDWR, false},           {"a", O_WRONLY | O_APPEND, false},
+    {"a+", O_RDWR | O_APPEND, false}, {"re", O_RDONLY, true},           {"rb+e", O_RDWR, true},
+    {"r,ccs=UTF-8", O_RDONLY, false}, {"rm", O_RDONLY, false},
+};
+
+void StreamsOfTheNode(const char* node, int tracks) {
+  for (const StreamMode& c : kStreamModes) {
+    for (FILE* (*opener)(const char*, const char*) : {&fopen, &fopen64}) {
+      const std::string what = std::string(opener == &fopen ? "fopen" : "fopen64") + " \"" + c.mode + "\"";
+      FILE* stream = opener(node, c.mode);
+      Check(stream != nullptr, (what + " opens the node").c_str());
+      if (stream == nullptr) continue;
+      const int fd = fileno(stream);
+      cdrom_tochdr header{};
+      Check(ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk1 == tracks, (what + ": its descriptor is the node").c_str());
+      Check((fcntl(fd, F_GETFL) & (O_ACCMODE | O_APPEND)) == c.status, (what + ": access mode and O_APPEND").c_str());
+      Check(((fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0) == c.closeOnExec, (what + ": close-on-exec").c_str());
+      Check(fclose(stream) == 0, (what + ": fclose").c_str());
+    }
+  }
+  errno = 0;
+  Check(fopen(node, "wx") == nullptr && errno == EEXIST, "fopen \"wx\" says the node exists");
+  errno = 0;
+  Check(fopen(node, "q") == nullptr && errno == EINVAL, "fopen with a mode it does not know fails with EINVAL");
+  FILE* other = fopen("/dev/null", "r");
+  Check(other != nullptr && ioctl(fileno(other), CDROMREADTOCHDR, nullptr) == -1 && errno == ENOTTY,
+        "fopen of another file stays the system's");
+  if (other != nullptr) fclose(other);
+  errno = 0;
+  Check(fopen("/definitely/not/here", "r") == nullptr && errno == ENOENT, "fopen of a missing file stays missing");
+}
+
+// statx, as coreutils asks: the node by path and by descriptor, everything else the system's.
+void StatxOfTheNode(const char* node) {
+  struct stat plain {};
+  stat(node, &plain);
+  struct statx info {};
+  Check(statx(AT_FDCWD, node, 0, STATX_BASIC_STATS, &info) == 0 && S_ISBLK(info.stx_mode) && info.stx_rdev_major == 11 &&
+            info.stx_rdev_minor == 7 && (info.stx_mode & 07777) == 0660 && info.stx_uid == getuid() &&
+            (info.stx_mask & (STATX_TYPE | STATX_MODE | STATX_INO)) == (STATX_TYPE | STATX_MODE | STATX_INO) &&
+            info.stx_ino == plain.st_ino && info.stx_dev_major == major(plain.st_dev) && info.stx_dev_minor == minor(plain.st_dev),
+        "statx shows the node as stat does: a SCSI CD-ROM block device 11:7");
+  const int fd = open(node, O_RDONLY | O_NONBLOCK);
+  info = {};
+  Check(statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) == 0 && S_ISBLK(info.stx_mode) && info.stx_rdev_minor == 7,
+        "statx with AT_EMPTY_PATH of the node's descriptor shows the block device");
+  close(fd);
+  const int null = open("/dev/null", O_RDONLY);
+  info = {};
+  Check(statx(null, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &info) == 0 && S_ISCHR(info.stx_mode) && info.stx_rdev_major == 1,
+        "statx of another descriptor stays the system's");
+  close(null);
+  Check(statx(AT_FDCWD, "/dev/null", 0, STATX_BASIC_STATS, &info) == 0 && S_ISCHR(info.stx_mode) && info.stx_rdev_major == 1,
+        "statx of another path stays the system's");
+  errno = 0;
+  Check(statx(AT_FDCWD, "/definitely/not/here", 0, STATX_BASIC_STATS, &info) == -1 && errno == ENOENT,
+        "statx of a missing file stays missing");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +120,12 @@ int main(int argc, char** argv) {
   Check(fd >= 0, "the node opens");
   Check(fstat(fd, &info) == 0 && S_ISBLK(info.st_mode), "fstat of the node's descriptor shows the block device");
   cdrom_tochdr header{};
-  Check(ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk0 == 1 && header.cdth_trk1 == tracks,
-        "the table of contents comes from the virtual drive");
+  const bool emulated = ioctl(fd, CDROMREADTOCHDR, &header) == 0 && header.cdth_trk0 == 1 && header.cdth_trk1 == tracks;
+  Check(emulated, "the table of contents comes from the virtual drive");
+
+  // fopen "w" and "a" create the file where nothing emulates the node.
+  if (emulated) StreamsOfTheNode(node, tracks);
+  StatxOfTheNode(node);
 
   // Everything else is the system's.
   const int null = open("/dev/null", O_RDWR);

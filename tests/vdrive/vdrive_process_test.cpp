@@ -118,6 +118,69 @@ TEST(PreloadedNode, OnlyTheNodeIsEmulatedAndDescriptorsBehave) {
   EXPECT_NE(without.out.find("FAIL the node opens"), std::string::npos) << without.out;
 }
 
+// A number given back, replaced or inherited is what the system says it is, never the node
+// left over: the next file opened on it is the file (not EIO, not a CD drive).
+TEST(PreloadedNode, ANumberGivenBackIsTheNextFilesWhicheverWayItWasGivenBack) {
+  TempDir dir;
+  const std::string image = Write(dir, "clean.json", kCleanDisc);
+  const std::string file = Write(dir, "ordinary.txt", "ordinary\n");
+  const auto run = RunProcess({PELORIN_VDRIVE_DESCRIPTOR_PROBE, "/dev/pelorin-vdrive-sr7", file},
+                              PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl")));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("0 failed"), std::string::npos) << run.out << run.err;
+}
+
+// What a user sees first: coreutils' stat and ls (which ask statx, and ls the extended
+// attributes too) of the node and of another file.
+TEST(PreloadedNode, CoreutilsStatAndLsShowTheBlockDevice) {
+  if (!Installed("stat") || !Installed("ls")) GTEST_SKIP() << "coreutils is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "clean.json", kCleanDisc);
+  const auto environment = PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl"));
+  const auto stat = RunProcess({"/usr/bin/stat", "--format=%n|%F|%t:%T|%a|%s", "/dev/pelorin-vdrive-sr7", "/dev/null"}, environment);
+  EXPECT_EQ(stat.status, 0) << stat.err;
+  EXPECT_EQ(stat.out, "/dev/pelorin-vdrive-sr7|block special file|b:7|660|0\n/dev/null|character special file|1:3|666|0\n")
+      << stat.err;
+  const auto ls = RunProcess({"/usr/bin/ls", "-l", "/dev/pelorin-vdrive-sr7"}, environment);
+  EXPECT_EQ(ls.status, 0) << ls.err;
+  EXPECT_EQ(ls.err, "");
+  EXPECT_EQ(ls.out.rfind("brw-rw---- 1 ", 0), 0u) << ls.out;
+  EXPECT_NE(ls.out.find(" 11, 7 "), std::string::npos) << ls.out;
+}
+
+// Python as programs written in it reach a drive: stat, os.open and ioctl, a buffered open, and a
+// subprocess, which closes every descriptor in a child that shares the parent's memory (vfork).
+constexpr char kPythonProgram[] = R"(
+import errno, fcntl, os, stat, subprocess, sys
+node, ordinary = sys.argv[1], sys.argv[2]
+CDROM_DRIVE_STATUS, CDS_DISC_OK = 0x5326, 4
+info = os.stat(node)
+print("stat", stat.S_ISBLK(info.st_mode), os.major(info.st_rdev), os.minor(info.st_rdev))
+fd = os.open(node, os.O_RDONLY | os.O_NONBLOCK)
+print("status", fcntl.ioctl(fd, CDROM_DRIVE_STATUS, 0) == CDS_DISC_OK)
+subprocess.run(["/bin/true"], check=True)
+print("after a subprocess", fcntl.ioctl(fd, CDROM_DRIVE_STATUS, 0) == CDS_DISC_OK)
+with open(node, "rb", buffering=0) as drive:
+    try:
+        drive.read(2048)
+    except OSError as error:
+        print("read", errno.errorcode[error.errno])
+os.close(fd)
+reused = os.open(ordinary, os.O_RDONLY)
+print("reused", reused == fd, os.read(reused, 64))
+)";
+
+TEST(PreloadedNode, PythonKeepsTheNodeAcrossASubprocess) {
+  if (!Installed("python3")) GTEST_SKIP() << "python3 is not installed";
+  TempDir dir;
+  const std::string image = Write(dir, "clean.json", kCleanDisc);
+  const std::string file = Write(dir, "ordinary.txt", "ordinary\n");
+  const auto run = RunProcess({"/usr/bin/python3", "-c", kPythonProgram, "/dev/pelorin-vdrive-sr7", file},
+                              PreloadEnvironment("/dev/pelorin-vdrive-sr7", image, dir.File("report.jsonl")));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "stat True 11 7\nstatus True\nafter a subprocess True\nread EIO\nreused True b'ordinary\\n'\n") << run.err;
+}
+
 // The tool's real-drive path, request building, SG_IO, sense, end to end through the node: the
 // same files as a rip from the in-process virtual drive, and the disc's bytes.
 TEST(PreloadedNode, PelorinsSgIoPathRipsWhatTheInProcessDriveRips) {
