@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/disc_image.h"
+#include "emulator/disc/disc_image.h"
 #include "scratch_folder.h"
 
 namespace pelorin::fuzzing {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bin_fixtures.h"
-#include "emulator/cd_text.h"
-#include "emulator/cue_sheet.h"
-#include "emulator/q_subchannel.h"
+#include "emulator/disc/cd_text_packs.h"
+#include "emulator/disc/cue_sheet.h"
+#include "emulator/handlers/q_frames.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "com/ref_count.h"
 #include "control/pelorin_ids.h"
 #include "control/pelorin_module.h"
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 
 namespace pelorin::com {
 namespace {

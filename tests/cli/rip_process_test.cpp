@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "disc_fixtures.h"
-#include "emulator/disc_image.h"
+#include "emulator/disc/disc_image.h"
 #include "ripper/crc32.h"
 #include "ripper/id3_reader.h"
 #include "run_process.h"
