@@ -1,4 +1,4 @@
-#include "com/class_factory.h"
+#include "com/control_class_factory.h"
 
 #include <memory>
 
