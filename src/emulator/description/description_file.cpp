@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "cd/frame_sizes.h"
 #include "emulator/description/profile_names.h"
 #include "emulator/disc/cd_text_packs.h"
 #include "emulator/disc/small_text_file.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/bin_file.h"
 #include "emulator/disc/cd_text_packs.h"
 #include "emulator/disc/small_text_file.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/bin_file.h"
 #include "emulator/disc/cd_text_packs.h"
 #include "emulator/disc/cue_sheet.h"

@@ -16,9 +16,6 @@ namespace pelorin::emulator {
 
 class BinFile;
 
-inline constexpr std::int32_t kFrameBytes = 2352;
-inline constexpr std::int32_t kSamplesPerFrame = kFrameBytes / 4;  // 16-bit stereo
-inline constexpr std::int32_t kFramesPerSecond = 75;
 // Lead-out of one session plus lead-in of the next, as the TOC of a multi-session disc shows it.
 inline constexpr std::int32_t kSessionGapFrames = 11400;
 // The last frame a disc may end at: addresses are signed 32-bit, and their MSF forms add the 150

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/disc_image.h"
 
 namespace pelorin::emulator {
@@ -48,7 +49,7 @@ void SynthesizeDataFrame(std::uint32_t seed, std::int32_t lba, std::uint8_t* fra
   std::memset(frame, 0, kFrameBytes);
   std::memset(frame + 1, 0xFF, 10);  // sync: 00, ten FFh, 00
   const std::int32_t absolute = lba + 150;
-  frame[12] = Bcd(absolute / (60 * kFramesPerSecond));
+  frame[12] = Bcd(absolute / kFramesPerMinute);
   frame[13] = Bcd((absolute / kFramesPerSecond) % 60);
   frame[14] = Bcd(absolute % kFramesPerSecond);
   frame[15] = 0x01;  // mode 1

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstring>
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/disc_image.h"
 #include "emulator/disc/synthetic_frames.h"
 

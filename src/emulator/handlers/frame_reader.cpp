@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cd/frame_sizes.h"
 #include "emulator/faults/audio_damage.h"
 #include "emulator/mechanism/timing_model.h"
 
@@ -51,7 +52,7 @@ std::optional<SenseTriple> CheckFrames(const DiscImage& disc, const ReadRequest&
 // lie on the disc.
 // A drive's read offset is, as rippers list it, the number of samples a read must be moved
 // later to make up for the drive: a drive of offset N delivers its data N samples early.
-std::int32_t OffsetBytes(const DriveProfile& profile) { return -profile.readOffsetSamples * 4; }
+std::int32_t OffsetBytes(const DriveProfile& profile) { return -profile.readOffsetSamples * kSampleBytes; }
 
 bool OffsetLeavesTheDisc(const DiscImage& disc, const ReadRequest& request, std::int32_t offsetBytes) {
   if (offsetBytes == 0 || !request.audioUserData) return false;

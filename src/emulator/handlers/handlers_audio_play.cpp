@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cd/frame_sizes.h"
 #include "emulator/handlers/handlers.h"
 #include "emulator/mechanism/timing_model.h"
 
@@ -23,7 +24,7 @@ void PutRelativeAddress(std::uint8_t* at, std::int32_t frames, bool msf) {
   }
   const std::int32_t distance = std::abs(frames);
   at[0] = 0;
-  at[1] = static_cast<std::uint8_t>(distance / (60 * kFramesPerSecond));
+  at[1] = static_cast<std::uint8_t>(distance / kFramesPerMinute);
   at[2] = static_cast<std::uint8_t>((distance / kFramesPerSecond) % 60);
   at[3] = static_cast<std::uint8_t>(distance % kFramesPerSecond);
 }

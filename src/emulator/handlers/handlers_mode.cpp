@@ -2,6 +2,7 @@
 // 10-byte forms share one body.
 #include <cstring>
 
+#include "cd/frame_sizes.h"
 #include "emulator/handlers/handlers.h"
 
 namespace pelorin::emulator {

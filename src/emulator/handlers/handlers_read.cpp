@@ -2,6 +2,7 @@
 // Which of them a drive answers is the profile's business.
 #include <optional>
 
+#include "cd/frame_sizes.h"
 #include "emulator/faults/audio_damage.h"
 #include "emulator/handlers/frame_reader.h"
 #include "emulator/handlers/handlers.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/subcode_crc.h"
 
 namespace pelorin::emulator {
@@ -21,7 +22,7 @@ std::uint8_t Bcd(std::int32_t value) { return static_cast<std::uint8_t>((value /
 
 // Minutes past 99 wrap round, as the two digits of a Q frame do.
 void PutMsf(std::uint8_t* at, std::int32_t frames) {
-  at[0] = Bcd(frames / (60 * kFramesPerSecond) % 100);
+  at[0] = Bcd(frames / kFramesPerMinute % 100);
   at[1] = Bcd(frames / kFramesPerSecond % 60);
   at[2] = Bcd(frames % kFramesPerSecond);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::emulator {
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::emulator {
 namespace {
 

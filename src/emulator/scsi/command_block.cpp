@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::emulator {
 
 Outcome Reply(const Command& command, const std::uint8_t* reply, std::size_t replyLength,
@@ -30,9 +32,9 @@ void PutAddress(std::uint8_t* at, std::int32_t lba, bool msf) {
   }
   const std::int32_t absolute = std::max(lba + 150, 0);
   at[0] = 0;
-  at[1] = static_cast<std::uint8_t>(absolute / (60 * 75));
-  at[2] = static_cast<std::uint8_t>((absolute / 75) % 60);
-  at[3] = static_cast<std::uint8_t>(absolute % 75);
+  at[1] = static_cast<std::uint8_t>(absolute / kFramesPerMinute);
+  at[2] = static_cast<std::uint8_t>((absolute / kFramesPerSecond) % 60);
+  at[3] = static_cast<std::uint8_t>(absolute % kFramesPerSecond);
 }
 
 }  // namespace pelorin::emulator

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "cd/frame_sizes.h"
 #include "emulator/disc/disc_image.h"
 #include "emulator/drive/virtual_drive_table.h"
 #include "emulator/scsi_exchange.h"

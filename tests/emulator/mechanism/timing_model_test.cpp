@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cd/frame_sizes.h"
 #include "emulator/drive/virtual_drive.h"
 #include "emulator/mechanism/clock.h"
 #include "emulator/mechanism/timing_model.h"
