@@ -18,10 +18,10 @@
 #include <string>
 
 #include "drive/cd_drive.h"
-#include "emulator/clock.h"
-#include "emulator/cue_sheet.h"
-#include "emulator/description_file.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/mechanism/clock.h"
+#include "emulator/disc/cue_sheet.h"
+#include "emulator/description/description_file.h"
+#include "emulator/drive/virtual_drive.h"
 #include "engine/extraction_messages.h"
 #include "engine/extraction_types.h"
 #include "engine/extraction_worker.h"

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "emulator/disc_image.h"
+#include "cd/frame_sizes.h"
+#include "emulator/disc/disc_image.h"
 #include "scratch_folder.h"
 
 namespace pelorin::fuzzing {
@@ -14,7 +15,7 @@ namespace {
 
 // Distinct bytes in every frame, so that a read from the wrong offset shows.
 void WriteBin(const std::string& name, std::size_t frames, std::size_t extraBytes = 0) {
-  std::vector<std::uint8_t> bytes(frames * emulator::kFrameBytes + extraBytes);
+  std::vector<std::uint8_t> bytes(frames * kFrameBytes + extraBytes);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 2352);
   WriteScratchFile(name, bytes);
 }

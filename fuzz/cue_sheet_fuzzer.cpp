@@ -6,18 +6,19 @@
 #include <string>
 
 #include "bin_fixtures.h"
-#include "emulator/cd_text.h"
-#include "emulator/cue_sheet.h"
-#include "emulator/q_subchannel.h"
+#include "cd/frame_sizes.h"
+#include "emulator/disc/cd_text_packs.h"
+#include "emulator/disc/cue_sheet.h"
+#include "emulator/handlers/q_frames.h"
 #include "scratch_folder.h"
 
 namespace {
 
 void ReadAround(const pelorin::emulator::DiscImage& disc, std::int32_t lba) {
-  std::uint8_t frame[pelorin::emulator::kFrameBytes];
+  std::uint8_t frame[pelorin::kFrameBytes];
   for (const std::int32_t at : {lba - 1, lba}) {
     if (disc.TrackAt(at) != nullptr) pelorin::emulator::QFrameAt(disc, {}, at);
-    disc.ReadStream(static_cast<std::int64_t>(at) * pelorin::emulator::kFrameBytes, frame, sizeof frame);
+    disc.ReadStream(static_cast<std::int64_t>(at) * pelorin::kFrameBytes, frame, sizeof frame);
   }
 }
 

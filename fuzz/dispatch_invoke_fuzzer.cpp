@@ -19,8 +19,8 @@
 
 #include "automation/dispatchable.h"
 #include "control/pelorin_host.h"
-#include "emulator/clock.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/mechanism/clock.h"
+#include "emulator/drive/virtual_drive.h"
 #include "isolated_drives.h"
 #include "platform/drive_table.h"
 #include "platform/message_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control/pelorin_host.h"
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "aspi_emulation/default_setup.h"
 
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 #include "platform/drive_table.h"
 
 namespace pelorin::aspi_emulation {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli/output.h"
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 #include "platform/drive_table.h"
 
 namespace pelorin::cli {

@@ -9,7 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 #include "vdrive/launch.h"
 
 namespace pelorin::cli {

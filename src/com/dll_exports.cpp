@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <olectl.h>
 
-#include "com/class_factory.h"
 #include "com/com_guid.h"
+#include "com/control_class_factory.h"
 #include "com/module_state.h"
 #include "com/registration.h"
 #include "control/pelorin_ids.h"

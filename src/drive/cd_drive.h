@@ -66,6 +66,8 @@ class CDDrive {
   virtual const TableOfContents& GetTableOfContents();
   virtual const AtipInformation& GetATIPInfo();
   virtual const DiscInformation& GetDiscInfo();
+  // Always 0: nothing sets the reserved speed. It stays so that the drive's virtual operations
+  // are all there, in their order.
   virtual std::int16_t GetReservedSpeed();
   virtual bool HasCapabilityInfo();
   virtual bool Load();
@@ -143,7 +145,7 @@ class CDDrive {
   std::int16_t maxWriteSpeed_ = 0;
   std::int16_t currentWriteSpeed_ = 0;
   std::uint32_t underrunFree_ = 0;
-  std::int16_t reservedSpeed_ = 0;
+  std::int16_t reservedSpeed_ = 0;  // never assigned: what GetReservedSpeed answers
   TableOfContents toc_;
   AspiTransport* transport_ = nullptr;
   std::int32_t pausedPosition_ = 0;

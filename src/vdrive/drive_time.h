@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "emulator/clock.h"
+#include "emulator/mechanism/clock.h"
 
 namespace pelorin::vdrive {
 

@@ -20,8 +20,8 @@
 #include <mutex>
 #include <string>
 
-#include "emulator/description_file.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/description/description_file.h"
+#include "emulator/drive/virtual_drive.h"
 #include "vdrive/drive_time.h"
 #include "vdrive/environment.h"
 

@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cd/frame_sizes.h"
 #include "disc_fixtures.h"
-#include "emulator/disc_image.h"
+#include "emulator/disc/disc_image.h"
 #include "ripper/crc32.h"
 #include "ripper/id3_reader.h"
 #include "run_process.h"
@@ -20,8 +21,8 @@ namespace {
 using nlohmann::json;
 
 std::vector<std::uint8_t> DiscAudio(const emulator::DiscImage& disc, std::int32_t start, std::int32_t end) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * emulator::kFrameBytes);
-  EXPECT_TRUE(disc.ReadStream(std::int64_t{start} * emulator::kFrameBytes, bytes.data(), bytes.size()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * kFrameBytes);
+  EXPECT_TRUE(disc.ReadStream(std::int64_t{start} * kFrameBytes, bytes.data(), bytes.size()));
   return bytes;
 }
 
@@ -135,7 +136,7 @@ TEST(CliRipProcessTest, Mp3FilesNeedNoProgramAndCarryTheirTagsAndLength) {
 
   const std::string decoded = dir.File("track04-decoded.wav");
   ASSERT_EQ(RunProcess({"lame", "--quiet", "--decode", (dir.Path() / "track04.mp3").string(), decoded}).status, 0);
-  EXPECT_EQ(WavAudio(decoded).size(), static_cast<std::size_t>(tracks[4].start - tracks[3].start) * emulator::kFrameBytes);
+  EXPECT_EQ(WavAudio(decoded).size(), static_cast<std::size_t>(tracks[4].start - tracks[3].start) * kFrameBytes);
 }
 
 // Drive faults the engine recovers from: a read that lands a whole frame late and a read that

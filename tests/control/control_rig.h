@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "control/pelorin_host.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/drive/virtual_drive.h"
 
 namespace pelorin::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drive_rig.h"
-#include "emulator/cd_text.h"
+#include "emulator/disc/cd_text_packs.h"
 #include "transport/transport_rig.h"
 
 namespace pelorin::testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drive/cd_drive.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/drive/virtual_drive.h"
 #include "transport/aspi_transport.h"
 #include "transport/log_writer.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drive_rig.h"
-#include "emulator/clock.h"
+#include "emulator/mechanism/clock.h"
 #include "transport/transport_rig.h"
 
 namespace pelorin::testing {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "emulator/disc_image.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/drive/virtual_drive.h"
 
 namespace pelorin::emulator::testing {
 

@@ -1,4 +1,4 @@
-#include "scsi_exchange.h"
+#include "emulator/scsi_exchange.h"
 
 #include <atomic>
 #include <fstream>

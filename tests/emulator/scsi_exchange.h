@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/sense.h"
+#include "emulator/scsi/sense.h"
 #include "platform/scsi_device.h"
 
 namespace pelorin::emulator::testing {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/disc_image.h"
-#include "scsi_exchange.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/scsi_exchange.h"
 
 namespace pelorin::emulator::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "drive/cd_drive.h"
-#include "emulator/disc_image.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/drive/virtual_drive.h"
 #include "engine/extraction_worker.h"
 #include "message_recorder.h"
 #include "transport/log_writer.h"

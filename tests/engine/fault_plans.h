@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emulator/fault_plan.h"
+#include "emulator/faults/fault_plan.h"
 
 namespace pelorin::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/cue_sheet.h"
+#include "emulator/disc/cue_sheet.h"
 #include "engine/extraction_types.h"
 #include "engine/wav_file_sink.h"
 #include "engine_rig.h"

@@ -3,9 +3,9 @@
 // the tags that name the files.
 #include <gtest/gtest.h>
 
-#include "emulator/cd_text.h"
-#include "emulator/disc_image.h"
-#include "emulator/q_subchannel.h"
+#include "emulator/disc/cd_text_packs.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/handlers/q_frames.h"
 #include "control/control_rig.h"
 #include "ripper/cd_text.h"
 #include "ripper/disc_texts.h"

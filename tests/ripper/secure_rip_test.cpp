@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/control_rig.h"
-#include "emulator/clock.h"
+#include "emulator/mechanism/clock.h"
 #include "flac_tools.h"
 #include "ripper/disputed_frames.h"
 #include "ripper/file_commit.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/disc_image.h"
+#include "emulator/disc/disc_image.h"
 #include "soak_encoder.h"
 #include "soak_events.h"
 #include "soak_plan.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "emulator/sense.h"
+#include "emulator/scsi/sense.h"
 
 namespace pelorin::soak {
 namespace {

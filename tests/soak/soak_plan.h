@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/disc_image.h"
-#include "emulator/drive_profile.h"
-#include "emulator/fault_plan.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/profile/drive_profile.h"
+#include "emulator/faults/fault_plan.h"
 
 namespace pelorin::soak {
 

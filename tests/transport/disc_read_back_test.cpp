@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/disc_image.h"
-#include "emulator/virtual_drive.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/drive/virtual_drive.h"
 #include "transport_rig.h"
 
 namespace pelorin::testing {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "emulator/virtual_drive.h"
+#include "emulator/drive/virtual_drive.h"
 
 namespace pelorin::vdrive {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/run_process.h"
-#include "emulator/description_file.h"
+#include "emulator/description/description_file.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/pelorin_host.h"
-#include "emulator/disc_image.h"
-#include "emulator/virtual_drives.h"
+#include "emulator/disc/disc_image.h"
+#include "emulator/drive/virtual_drive_table.h"
 #include "platform/sync.h"
 #include "reported_system.h"
 #include "support/scoped_env.h"

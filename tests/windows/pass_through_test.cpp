@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "emulator/virtual_drives.h"
+#include "emulator/drive/virtual_drive_table.h"
 #include "platform/device.h"
 #include "platform/drive_table.h"
 #include "reported_system.h"
