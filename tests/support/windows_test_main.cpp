@@ -10,36 +10,40 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-// Written by the TLS callback on whatever thread starts or ends; a critical section made before
-// any thread but the first exists, as the callback may run before main.
-struct StartedThreads {
-  CRITICAL_SECTION lock;
-  std::vector<DWORD> ids;
-  StartedThreads() { InitializeCriticalSection(&lock); }
-};
+// Written by the TLS callback on whatever thread starts or ends, perhaps before main and after
+// it: so nothing here needs a constructor, an allocation or the C runtime.
+SRWLOCK startedLock = SRWLOCK_INIT;
+constexpr int kMostThreads = 1024;
+DWORD startedIds[kMostThreads];
+int startedCount = 0;
 
-StartedThreads& Started() {
-  static StartedThreads* const started = new StartedThreads;  // outlives every thread detach
-  return *started;
+bool IsStarted(DWORD id) {
+  for (int i = 0; i < startedCount; ++i) {
+    if (startedIds[i] == id) return true;
+  }
+  return false;
 }
 
 void NTAPI OnThreadAttachOrDetach(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
   if (reason != DLL_THREAD_ATTACH && reason != DLL_THREAD_DETACH) return;
-  StartedThreads& started = Started();
   const DWORD id = GetCurrentThreadId();
-  EnterCriticalSection(&started.lock);
+  AcquireSRWLockExclusive(&startedLock);
   if (reason == DLL_THREAD_ATTACH) {
-    started.ids.push_back(id);
+    // More threads at once than this is a program we do not have; the wait then gives up.
+    if (startedCount < kMostThreads) startedIds[startedCount++] = id;
   } else {
-    started.ids.erase(std::remove(started.ids.begin(), started.ids.end(), id), started.ids.end());
+    for (int i = 0; i < startedCount; ++i) {
+      if (startedIds[i] == id) {
+        startedIds[i] = startedIds[--startedCount];
+        break;
+      }
+    }
   }
-  LeaveCriticalSection(&started.lock);
+  ReleaseSRWLockExclusive(&startedLock);
 }
 
 // True when every thread of this process but the calling one has come through its start.
@@ -48,16 +52,15 @@ bool NoThreadStillStarting() {
   if (snapshot == INVALID_HANDLE_VALUE) return true;
   const DWORD process = GetCurrentProcessId();
   const DWORD self = GetCurrentThreadId();
-  StartedThreads& started = Started();
   bool settled = true;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  EnterCriticalSection(&started.lock);
+  AcquireSRWLockShared(&startedLock);
   for (BOOL more = Thread32First(snapshot, &entry); more && settled; more = Thread32Next(snapshot, &entry)) {
     if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
-    settled = std::find(started.ids.begin(), started.ids.end(), entry.th32ThreadID) != started.ids.end();
+    settled = IsStarted(entry.th32ThreadID);
   }
-  LeaveCriticalSection(&started.lock);
+  ReleaseSRWLockShared(&startedLock);
   CloseHandle(snapshot);
   return settled;
 }
@@ -83,7 +86,6 @@ extern "C" __attribute__((section(".CRT$XLP"), used)) const PIMAGE_TLS_CALLBACK 
     OnThreadAttachOrDetach;
 
 int main(int argc, char** argv) {
-  Started();
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
   WaitUntilNoThreadIsStarting();
