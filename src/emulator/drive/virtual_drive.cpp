@@ -68,6 +68,7 @@ void VirtualDrive::Execute(platform::ScsiExchange& exchange) {
     command.in = exchange.data;
     command.inLength = length;
   }
+  state_->commandArrival = state_->clock->Now();
   ChargeCommand(*state_);
   const Outcome outcome = Dispatch(*state_, command);
   exchange.status = platform::kScsiStatusGood;
@@ -80,6 +81,7 @@ void VirtualDrive::Execute(platform::ScsiExchange& exchange) {
 void VirtualDrive::ChangeDisc(std::shared_ptr<const DiscImage> disc) {
   std::lock_guard<std::mutex> hold(mutex_);
   state_->StopPlay();
+  state_->StopReadAhead();
   state_->spinning = false;
   state_->disc = std::move(disc);
 }
@@ -88,6 +90,7 @@ void VirtualDrive::SetTrayOpen(bool open) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (open) {
     state_->StopPlay();
+    state_->StopReadAhead();
     state_->spinning = false;
   }
   state_->trayOpen = open;

@@ -84,19 +84,25 @@ Source ChooseSource(DriveState& state, const ReadRequest& request, std::int32_t 
   return source;
 }
 
-// After a media read the cache holds what it delivered and reads on, up to the lead-out or a
-// frame it cannot read; a read that stopped at a bad frame reads no further.
+// After a media read the cache holds what it delivered and the drive reads on, up to the lead-out
+// or a frame it cannot read; a read that stopped at a bad frame reads no further. The read-ahead
+// costs the host nothing now: it runs while the host is busy elsewhere.
 void RefillCache(DriveState& state, const Source& source, std::int32_t first, std::int32_t end) {
   const std::uint16_t capacity = state.profile.cacheFrames;
   if (capacity == 0) return;
   const std::int32_t leadOut = state.disc->LeadOut();
   const std::int32_t readAheadEnd =
       source.badFrame ? end : std::min(leadOut, state.faults.FirstBadFrame(end, capacity).value_or(leadOut));
-  // Reading ahead takes the disc's time like any read, and leaves the optics past it.
-  const std::int32_t aheadEnd = state.cache.Fill(state.disc, first, end, readAheadEnd, capacity, source.pass);
-  if (aheadEnd > end) {
-    ChargeMediaRead(state, end, static_cast<std::uint32_t>(aheadEnd - end));
-    state.head = aheadEnd;
+  state.cache.Fill(state.disc, first, end, readAheadEnd, capacity, source.pass, state.clock->Now());
+}
+
+// A read of frames the read-ahead is on its way to is served once it has got there; any other
+// read, and one that must reach the disc, ends the read-ahead where it was when the read came.
+void MeetReadAhead(DriveState& state, const ReadRequest& request, std::int32_t end) {
+  if (!request.forceMediaRead && state.cache.Covers(state.disc, request.lba, end)) {
+    WaitForReadAhead(state, end);
+  } else {
+    state.StopReadAhead();
   }
 }
 
@@ -141,6 +147,7 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
   }
 
   const std::int32_t requested = request.lba + static_cast<std::int32_t>(request.frames);
+  MeetReadAhead(state, request, requested);
   const Source source = ChooseSource(state, request, requested);
   const std::int32_t end = source.badFrame.value_or(requested);
   const DamagedRead damage(state.faults.Plan(), source.pass.serial);

@@ -22,6 +22,7 @@ Outcome TestUnitReady(DriveState&, const Command&) { return Outcome::Good(); }
 
 Outcome RezeroUnit(DriveState& state, const Command&) {
   state.StopPlay();
+  state.StopReadAhead();
   ChargeAccess(state, 0);
   state.head = 0;
   return Outcome::Good();
@@ -36,6 +37,7 @@ Outcome StartStopUnit(DriveState& state, const Command& command) {
     if (state.locked) return Outcome::Fail(sense::kMediumRemovalPrevented);
     if (!state.profile.Has(6, 3)) return Outcome::Fail(sense::kInvalidFieldInCdb);  // no eject mechanism
     state.StopPlay();
+    state.StopReadAhead();
     state.trayOpen = true;
     state.spinning = false;
     return Outcome::Good();
@@ -52,6 +54,7 @@ Outcome StartStopUnit(DriveState& state, const Command& command) {
     return Outcome::Good();
   }
   state.StopPlay();
+  state.StopReadAhead();
   state.spinning = false;
   return Outcome::Good();
 }

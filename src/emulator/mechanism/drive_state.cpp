@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cd/frame_sizes.h"
+#include "emulator/mechanism/timing_model.h"
 
 namespace pelorin::emulator {
 namespace {
@@ -36,6 +37,7 @@ void DriveState::UpdatePlay() {
 }
 
 std::int32_t DriveState::Position() {
+  StopReadAhead();
   UpdatePlay();
   switch (play) {
     case PlayStatus::Playing:
@@ -50,6 +52,12 @@ std::int32_t DriveState::Position() {
 void DriveState::StopPlay() {
   if (play == PlayStatus::Playing || play == PlayStatus::Paused) head = Position();
   play = PlayStatus::Idle;
+}
+
+void DriveState::StopReadAhead() {
+  if (!cache.ReadingAhead()) return;
+  cache.StopAt(ReadAheadReach(*this, commandArrival));
+  head = cache.End();
 }
 
 }  // namespace pelorin::emulator

@@ -38,11 +38,16 @@ struct DriveState {
   std::int32_t playEnd = 0;
   Clock::TimePoint playSince{};
 
+  Clock::TimePoint commandArrival{};  // when the command being handled reached the drive
+
   // Lets time pass for a playing disc: a play that reached its end has completed.
   void UpdatePlay();
   // The frame under the optics now.
   std::int32_t Position();
   void StopPlay();
+  // Ends the cache's read-ahead where it had got to when the current command arrived, with the
+  // optics there: the command needs them for something else.
+  void StopReadAhead();
 };
 
 }  // namespace pelorin::emulator

@@ -97,4 +97,34 @@ void ChargeMediaRead(DriveState& state, std::int32_t lba, std::uint32_t frames) 
   Sleep(state, TransferTime(state.profile, state.readSpeedKBps, lba, frames));
 }
 
+std::int32_t ReadAheadReach(const DriveState& state, Clock::TimePoint at) {
+  const ReadCache& cache = state.cache;
+  const auto elapsed = at - cache.ReadingFrom();
+  // The frames read whole by then: the largest count whose reading time fits.
+  std::int32_t low = 0;
+  std::int32_t high = cache.Target() - cache.End();
+  while (low < high) {
+    const std::int32_t middle = low + (high - low + 1) / 2;
+    if (TransferTime(state.profile, state.readSpeedKBps, cache.End(), static_cast<std::uint32_t>(middle)) <= elapsed) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return cache.End() + low;
+}
+
+void WaitForReadAhead(DriveState& state, std::int32_t end) {
+  ReadCache& cache = state.cache;
+  if (end > cache.End()) {
+    const Clock::TimePoint done =
+        cache.ReadingFrom() +
+        TransferTime(state.profile, state.readSpeedKBps, cache.End(), static_cast<std::uint32_t>(end - cache.End()));
+    const Clock::TimePoint now = state.clock->Now();
+    if (done > now) state.clock->SleepFor(done - now);
+    cache.Reached(end, done);
+  }
+  state.head = cache.End();
+}
+
 }  // namespace pelorin::emulator

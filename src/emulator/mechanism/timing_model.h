@@ -34,4 +34,10 @@ void ChargeAccess(DriveState& state, std::int32_t lba);
 // ChargeAccess to lba, then frames read from the disc there.
 void ChargeMediaRead(DriveState& state, std::int32_t lba, std::uint32_t frames);
 
+// Where the cache's read-ahead has got to at `at`: the frames it has read whole since it began.
+std::int32_t ReadAheadReach(const DriveState& state, Clock::TimePoint at);
+// A read of frames the read-ahead is on its way to waits until it has read up to `end`, and no
+// longer; the read-ahead goes on from there.
+void WaitForReadAhead(DriveState& state, std::int32_t end);
+
 }  // namespace pelorin::emulator

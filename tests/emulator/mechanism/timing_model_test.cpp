@@ -213,5 +213,33 @@ TEST(EmulatorDriveTiming, EveryCommandCostsItsOverhead) {
   for (const auto& cdb : commands) EXPECT_EQ(Costs(drive, *clock, cdb, 2352), std::chrono::microseconds(300));
 }
 
+// The cache reads ahead on the drive's clock only while nothing else asks for the optics: a read
+// far away is served at once and leaves the read-ahead where it had got to; a read of frames the
+// read-ahead is on its way to waits only for those frames; time the host spends elsewhere lets
+// the read-ahead run on.
+TEST(EmulatorDriveTiming, TheReadAheadCostsOnlyWhatTheHostWaitsFor) {
+  DriveProfile profile = Complete48x();
+  profile.cacheFrames = 1024;
+  const auto costOf = [&](std::int32_t lba, std::uint32_t frames) {
+    return TransferTime(profile, k48xKBps, lba, frames) + std::chrono::microseconds(profile.commandOverheadUs);
+  };
+  const auto read = [](std::int32_t lba, std::uint16_t frames) { return ReadCdBlock(lba, frames, 0x10); };
+  auto clock = std::make_shared<ManualClock>();
+  VirtualDrive drive(FullDisc(), profile, {}, clock);
+  ASSERT_TRUE(Send(drive, read(0, 26), 26 * 2352).Good());  // spins the disc up
+
+  // Straight on: the read waits for its own frames coming off the disc, with no seek; the drive
+  // reads on while it takes the command in.
+  EXPECT_EQ(Costs(drive, *clock, read(26, 26), 26 * 2352), TransferTime(profile, k48xKBps, 26, 26));
+  EXPECT_TRUE(drive.Log().Entries().back().servedFromCache);
+  // Time spent elsewhere: the read-ahead went on meanwhile, and its frames cost nothing more.
+  clock->Advance(TransferTime(profile, k48xKBps, 52, 100));
+  EXPECT_EQ(Costs(drive, *clock, read(52, 100), 100 * 2352), costOf(52, 0));
+  // A far read is served at once: no read-ahead of the frames before it is charged to it.
+  const auto far = Costs(drive, *clock, read(300000, 1), 2352);
+  EXPECT_NEAR(Milliseconds(far), Milliseconds(costOf(300000, 1) + SeekTime(profile, 152, 300000)), 0.01);
+  EXPECT_FALSE(drive.Log().Entries().back().servedFromCache);
+}
+
 }  // namespace
 }  // namespace pelorin::emulator::testing
