@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "engine/extraction_types.h"
+#include "ripper/offset/read_window.h"
 #include "ripper/parsed.h"
-#include "ripper/read_offset.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::cli {

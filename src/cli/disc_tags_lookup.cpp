@@ -1,8 +1,8 @@
 #include "cli/disc_tags_lookup.h"
 
-#include "ripper/musicbrainz_disc_id.h"
-#include "ripper/musicbrainz_lookup.h"
-#include "ripper/release_choice.h"
+#include "ripper/musicbrainz/musicbrainz_disc_id.h"
+#include "ripper/musicbrainz/musicbrainz_lookup.h"
+#include "ripper/musicbrainz/release_choice.h"
 
 namespace pelorin::cli {
 namespace {

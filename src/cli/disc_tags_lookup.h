@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "ripper/disc_layout.h"
-#include "ripper/disc_tags.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/disc/disc_tags.h"
 #include "ripper/parsed.h"
 
 namespace pelorin::cli {

@@ -8,10 +8,10 @@
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "drive/cd_drive.h"
-#include "ripper/cddb_id.h"
-#include "ripper/disc_pregaps.h"
-#include "ripper/disc_texts.h"
-#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/disc/cddb_id.h"
+#include "ripper/disc/disc_pregaps.h"
+#include "ripper/disc/disc_texts.h"
+#include "ripper/musicbrainz/musicbrainz_disc_id.h"
 
 namespace pelorin::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include "cli/output.h"
 #include "control/pelorin_ctrl.h"
 #include "drive/cd_drive.h"
-#include "ripper/overread_probe.h"
-#include "ripper/read_offset.h"
+#include "ripper/offset/overread_probe.h"
+#include "ripper/offset/read_window.h"
 
 namespace pelorin::cli {
 namespace {

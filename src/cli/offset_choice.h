@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "ripper/disc_layout.h"
-#include "ripper/drive_offsets.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/offset/remembered_offsets.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin {

@@ -6,7 +6,7 @@
 #include "cli/offset_report.h"
 #include "cli/output.h"
 #include "control/pelorin_ctrl.h"
-#include "ripper/accurate_rip_lookup.h"
+#include "ripper/accuraterip/accurate_rip_lookup.h"
 
 namespace pelorin::cli {
 

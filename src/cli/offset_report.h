@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ripper/offset_search.h"
+#include "ripper/offset/offset_search.h"
 
 namespace pelorin::cli {
 

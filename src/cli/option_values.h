@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/extraction_types.h"
-#include "ripper/audio_format.h"
+#include "ripper/output/audio_format.h"
 #include "ripper/parsed.h"
 #include "ripper/rip_plan.h"
 

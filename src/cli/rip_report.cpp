@@ -4,10 +4,10 @@
 
 #include "cli/enum_names.h"
 #include "cli/json_writer.h"
-#include "ripper/accurate_rip_verdict.h"
-#include "ripper/extract_status_name.h"
-#include "ripper/file_commit.h"
-#include "ripper/file_problem.h"
+#include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/output/file_commit.h"
+#include "ripper/record/extract_status_name.h"
+#include "ripper/record/file_problem.h"
 
 namespace pelorin::cli {
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ripper/audio_format.h"
-#include "ripper/disc_layout.h"
-#include "ripper/disc_tags.h"
-#include "ripper/frame_range.h"
-#include "ripper/name_pattern.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/disc/disc_tags.h"
+#include "ripper/disc/frame_range.h"
+#include "ripper/offset/read_window.h"
+#include "ripper/output/audio_format.h"
+#include "ripper/output/name_pattern.h"
 #include "ripper/parsed.h"
-#include "ripper/read_offset.h"
 
 namespace pelorin::ripper {
 
@@ -33,7 +33,7 @@ struct RipRequest {
   NamePattern name;
   DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
-  std::int32_t offset = 0;           // samples the reads are moved by (see read_offset.h)
+  std::int32_t offset = 0;           // samples the reads are moved by (see offset/read_window.h)
   bool overreads = false;            // the drive may be sent past the disc's edges
 };
 

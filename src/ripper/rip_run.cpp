@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/extraction_types.h"
-#include "ripper/file_commit.h"
+#include "ripper/output/file_commit.h"
 
 namespace pelorin::ripper {
 namespace {

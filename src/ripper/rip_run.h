@@ -3,11 +3,11 @@
 #pragma once
 
 #include "control/pelorin_host.h"
+#include "ripper/output/rip_output.h"
 #include "ripper/parsed.h"
+#include "ripper/record/rip_summary.h"
 #include "ripper/rip_observer.h"
-#include "ripper/rip_output.h"
 #include "ripper/rip_plan.h"
-#include "ripper/rip_summary.h"
 
 namespace pelorin::ripper {
 

@@ -9,8 +9,8 @@
 
 #include "disc_fixtures.h"
 #include "emulator/disc_image.h"
-#include "ripper/crc32.h"
-#include "ripper/id3_reader.h"
+#include "ripper/output/crc32.h"
+#include "ripper/output/id3_reader.h"
 #include "run_process.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/musicbrainz/musicbrainz_disc_id.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::ripper {
