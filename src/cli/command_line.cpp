@@ -133,8 +133,8 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--name") return take(NamePattern::Parse(value), line.rip.name);
   if (name == "--format") return take(ParseAudioFormat(value), line.rip.format);
   if (name == "--jitter-mode") return take(ParseJitterMode(value), line.tuning.jitterMode);
-  if (name == "--overlap") return take(Small(name, value, 0, kMaxBlocks - 1), line.tuning.overlap);
-  if (name == "--blocks") return take(Small(name, value, 1, kMaxBlocks), line.tuning.blocks);
+  if (name == "--overlap") return take(Small(name, value, 0, ripper::kMaxBlocks - 1), line.tuning.overlap);
+  if (name == "--blocks") return take(Small(name, value, 1, ripper::kMaxBlocks), line.tuning.blocks);
   if (name == "--retries") return take(Small(name, value, 1, kMaxRetries), line.tuning.retries);
   if (name == "--speed") return take(Small(name, value, 1, kMaxSpeed), line.tuning.speed);
   if (name == "--offset") {
@@ -152,7 +152,7 @@ std::string CheckCombinations(const CommandLine& line) {
   if (drives > 1) return "choose one of --drive, --image and --virtual";
   if (line.command == Command::Rip) {
     if (!line.rip.tracks.empty() && line.rip.range) return "choose either --tracks or --range";
-    const std::int32_t blocks = line.tuning.blocks.value_or(kMaxBlocks);
+    const std::int32_t blocks = line.tuning.blocks.value_or(ripper::kMaxBlocks);
     if (line.tuning.burst && (line.tuning.jitterMode || line.tuning.overlap)) {
       return "--burst compares no overlap: give it without --jitter-mode and --overlap";
     }

@@ -4,13 +4,13 @@
 #include "cli/drive_report.h"
 #include "cli/drive_session.h"
 #include "cli/enum_names.h"
-#include "cli/offset_choice.h"
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "drive/cd_drive.h"
 #include "ripper/disc/cddb_id.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
+#include "ripper/offset/offset_choice.h"
 #include "ripper/musicbrainz/musicbrainz_disc_id.h"
 
 namespace pelorin::cli {
@@ -49,7 +49,8 @@ ExitStatus RunDrives(const CommandLine& line) {
   if (!opened.session) return opened.failure;
   CPelorinCtrl& control = opened.session->Control();
   std::vector<DriveInfo> drives;
-  const ripper::DriveOffsets offsets = RememberedOffsets();
+  const ripper::DriveOffsets offsets =
+      ripper::RememberedOffsets([](const std::string& message) { Fail(ExitStatus::Success, message); });
   for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
     // Capabilities are questions to the open drive, so each drive is opened in turn.
     control.OpenDrive(i);

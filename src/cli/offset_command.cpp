@@ -2,13 +2,18 @@
 // read once, and the offset they agree on remembered for the drive's model.
 #include "cli/commands.h"
 #include "cli/drive_session.h"
-#include "cli/offset_choice.h"
 #include "cli/offset_report.h"
 #include "cli/output.h"
 #include "control/pelorin_ctrl.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/offset/offset_choice.h"
 
 namespace pelorin::cli {
+namespace {
+
+void Warn(const std::string& message) { Fail(ExitStatus::Success, message); }
+
+}  // namespace
 
 ExitStatus RunOffsetFind(const CommandLine& line) {
   auto opened = OpenSession(line, true);
@@ -35,12 +40,12 @@ ExitStatus RunOffsetFind(const CommandLine& line) {
   if (!search.Ok()) return Fail(ExitStatus::NoOffset, "offset find: " + search.Error());
   if (search->agreed.empty()) return Fail(ExitStatus::NoOffset, "offset find: " + NoAgreementText(*search, line.maxOffset));
 
-  const ripper::DriveModel model = OpenDriveModel(control);
+  const ripper::DriveModel model = ripper::OpenDriveModel(control);
   OffsetFindReport report{.drive = session.letter,
                           .vendor = model.vendor,
                           .product = model.product,
                           .search = *search,
-                          .remembered = RememberOffset(model, search->agreed.front().offset)};
+                          .remembered = ripper::RememberOffset(model, search->agreed.front().offset, Warn)};
   WriteOut(line.json ? OffsetFindJson(report) + "\n" : OffsetFindText(report));
   return ExitStatus::Success;
 }

@@ -13,8 +13,18 @@ constexpr double kFramesPerSecond = 75.0;
 
 }  // namespace
 
-RipDisplay::RipDisplay(bool eventLines, std::optional<ProgressBar> progress)
-    : eventLines_(eventLines), progress_(std::move(progress)) {}
+RipDisplay::RipDisplay(bool eventLines, bool jsonOut) : eventLines_(eventLines), jsonOut_(jsonOut) {}
+
+void RipDisplay::Warning(const std::string& text) { Fail(ExitStatus::Success, text); }
+
+void RipDisplay::Notice(const std::string& text) { cli::Notice(text); }
+
+void RipDisplay::Starting(const std::string& musicBrainzStatus, const std::vector<std::string>& notices) {
+  if (!jsonOut_) WriteOut("MusicBrainz: " + musicBrainzStatus + "\n");
+  for (const std::string& notice : notices) cli::Notice(notice);
+  if (!jsonOut_) progress_.emplace(StandardOutputIsTerminal());
+  WatchForInterrupt();
+}
 
 void RipDisplay::RunPlanned(const ripper::RipPlan& plan) {
   files_ = plan.files;

@@ -8,6 +8,7 @@
 #include "ripper/output/file_commit.h"
 #include "ripper/record/extract_status_name.h"
 #include "ripper/record/file_problem.h"
+#include "ripper/record/rip_setup.h"
 
 namespace pelorin::cli {
 
@@ -78,8 +79,8 @@ void Spans(JsonWriter& json, std::string_view key, const std::vector<ripper::Fra
 void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
   json.Key("setup").BeginObject();
   json.Key("vendor").String(setup.vendor).Key("product").String(setup.product);
-  json.Key("offset").Number(setup.offset).Key("offset_source").String(setup.offsetSource);
-  json.Key("overreads").Bool(setup.overreads).Key("cache").String(setup.cache);
+  json.Key("offset").Number(setup.readOffset.samples).Key("offset_source").String(ripper::OffsetSourceText(setup.readOffset.source));
+  json.Key("overreads").Bool(setup.readOffset.overreads).Key("cache").String(setup.cache);
   json.Key("secure").Bool(setup.secure).Key("jitter_mode").String(setup.jitterMode);
   json.Key("overlap").Number(setup.overlap).Key("blocks").Number(setup.blocks);
   json.Key("retries").Number(setup.retries).Key("speed").Number(setup.speed);

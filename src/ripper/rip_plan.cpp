@@ -58,7 +58,21 @@ Parsed<PlannedFile> HiddenTrack(const DiscLayout& disc) {
 
 }  // namespace
 
-Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
+Parsed<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset) {
+  const AudioEdges edges{AudioFramesOf(disc), offset.overreads};
+  for (PlannedFile& file : plan.files) {
+    auto window = WindowForOffset({file.start, file.end}, offset.samples, edges);
+    if (!window.Ok()) {
+      return Parsed<RipPlan>::Fail((file.OfATrack() ? "track " + std::to_string(file.number) : std::string("--range")) +
+                                   ": " + window.Error());
+    }
+    file.window = *window;
+  }
+  plan.readOffset = offset;
+  return plan;
+}
+
+Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset) {
   using Result = Parsed<RipPlan>;
   RipPlan plan;
   // Absolute paths: a folder whose name starts with '-' then never reaches an encoder's
@@ -137,15 +151,6 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
            .lastAudioTrack = number == disc.LastAudioTrack()});
     }
   }
-  const AudioEdges edges{AudioFramesOf(disc), request.overreads};
-  for (PlannedFile& file : plan.files) {
-    auto window = WindowForOffset({file.start, file.end}, request.offset, edges);
-    if (!window.Ok()) {
-      return Result::Fail((file.OfATrack() ? "track " + std::to_string(file.number) : std::string("--range")) + ": " +
-                          window.Error());
-    }
-    file.window = *window;
-  }
   plan.cueSheet = folder / kCueSheetName;
   plan.tags = request.tags;
   // Players show "3 of 12" from the disc's own count when no database gave one.
@@ -153,7 +158,7 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
     plan.tags.trackTotal = static_cast<int>(
         std::count_if(disc.tracks.begin(), disc.tracks.end(), [](const TrackEntry& track) { return track.audio; }));
   }
-  return plan;
+  return PlaceReads(std::move(plan), disc, offset);
 }
 
 }  // namespace pelorin::ripper

@@ -33,8 +33,6 @@ struct RipRequest {
   NamePattern name;
   DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
-  std::int32_t offset = 0;           // samples the reads are moved by (see offset/read_window.h)
-  bool overreads = false;            // the drive may be sent past the disc's edges
 };
 
 struct PlannedFile {
@@ -50,7 +48,7 @@ struct PlannedFile {
   bool hiddenTrack = false;          // the frames before the first track (number 0)
   bool firstAudioTrack = false;
   bool lastAudioTrack = false;
-  // How its frames are read through the drive's offset; PlanRip sets it.
+  // How its frames are read through the drive's offset; PlaceReads sets it.
   ReadWindow window{};
 
   std::uint32_t Frames() const { return static_cast<std::uint32_t>(end - start); }
@@ -63,10 +61,16 @@ struct RipPlan {
   std::vector<PlannedFile> files;
   DiscTags tags{};                   // what the files are tagged with
   std::filesystem::path cueSheet;    // absolute, beside the files
+  ReadOffsetChoice readOffset{};     // what every read of the rip is moved by; PlaceReads sets it
 };
 
 inline constexpr std::string_view kCueSheetName = "rip.cue";
 
-Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request);
+// The files, each read through `offset` (PlaceReads).
+Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset = {});
+
+// Sets how every file of the plan is read through the offset; fails, naming the file, when one
+// of its reads would have to reach past the disc's edges that the drive cannot read.
+Parsed<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset);
 
 }  // namespace pelorin::ripper

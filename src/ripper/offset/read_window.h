@@ -23,6 +23,18 @@ inline constexpr std::int32_t kSampleBytes = 4;
 
 // Where the drive may be asked for audio: the frames from the first audio track's pregap to the
 // end of the last audio track.
+// Where a rip's read offset came from: given for the rip, remembered for the drive's model
+// from an earlier one, or neither (0).
+enum class OffsetSource { Given, Remembered, None };
+
+// The read offset a rip corrects by and whether the drive reads past the disc's edges: chosen
+// once, before the rip is planned, and held by its plan.
+struct ReadOffsetChoice {
+  std::int32_t samples = 0;              // the reads are moved by this many samples
+  OffsetSource source = OffsetSource::None;
+  bool overreads = false;                // the drive may be sent past the disc's edges
+};
+
 struct AudioEdges {
   FrameRange frames;
   bool overreads = false;  // the offset may take a read past them; those bytes read as zero

@@ -8,6 +8,7 @@
 #include "ripper/output/file_commit.h"
 #include "ripper/record/extract_status_name.h"
 #include "ripper/record/file_problem.h"
+#include "ripper/record/rip_setup.h"
 #include "ripper/secure/disputed_frames.h"
 
 namespace pelorin::ripper {
@@ -60,9 +61,9 @@ std::string Spans(const std::vector<FrameSpan>& spans) {
 }
 
 std::string Offset(const RipSetup& setup) {
-  std::string text = (setup.offset > 0 ? "+" : "") + std::to_string(setup.offset) + " samples";
-  if (!setup.offsetSource.empty()) text += " (" + setup.offsetSource + ")";
-  return text;
+  const std::int32_t offset = setup.readOffset.samples;
+  return (offset > 0 ? "+" : "") + std::to_string(offset) + " samples (" +
+         std::string(OffsetSourceText(setup.readOffset.source)) + ")";
 }
 
 void SetupSection(std::string& text, const RipSetup& setup) {
@@ -70,7 +71,7 @@ void SetupSection(std::string& text, const RipSetup& setup) {
   Line(text, "Vendor", OrDash(setup.vendor));
   Line(text, "Product", OrDash(setup.product));
   Line(text, "Read offset", Offset(setup));
-  Line(text, "Past the edges", setup.overreads ? "read from the disc (the drive overreads)" : "silence");
+  Line(text, "Past the edges", setup.readOffset.overreads ? "read from the disc (the drive overreads)" : "silence");
   Line(text, "Cache", OrDash(setup.cache));
   text += "\nSettings\n";
   Line(text, "Secure passes", YesNo(setup.secure));

@@ -9,6 +9,7 @@
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
 #include "ripper/disc/disc_codes.h"
+#include "ripper/offset/read_window.h"
 #include "ripper/output/file_place.h"
 #include "ripper/record/rip_tracker.h"
 #include "ripper/rip_plan.h"
@@ -76,9 +77,7 @@ struct FileResult {
 struct RipSetup {
   std::string vendor;
   std::string product;
-  int offset = 0;                        // samples the reads were moved by
-  std::string offsetSource;              // "--offset", "remembered for this drive model", "none"
-  bool overreads = false;                // the drive reads past the disc's edges; else silence there
+  ReadOffsetChoice readOffset;           // the plan's: what the reads were moved by, and past the edges
   std::string cache;                     // how re-reads kept the drive's cache out
   std::string jitterMode;
   int overlap = 0;

@@ -176,7 +176,8 @@ Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
 
   CDDrive* drive = host.Control().OpenedDrive();
   if (drive == nullptr) return copied;
-  StreamReader reader(*drive, options.offset, {.frames = AudioFramesOf(disc), .overreads = options.overreads});
+  StreamReader reader(*drive, plan.readOffset.samples,
+                      {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
   // The copy read on past these frames to the end of the plan, so a drive that refuses to go away
   // holds later frames in its cache, not these: the test pass goes ahead either way.
   static_cast<void>(reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end));
@@ -226,11 +227,12 @@ Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
 
 // A track the database knows but does not confirm is searched for at other offsets, when its
 // file can be read back.
-void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLayout& disc,
+void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLayout& disc, const RipPlan& plan,
                            const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   CDDrive* drive = host.Control().OpenedDrive();
   if (drive == nullptr || !options.mendable) return;
-  StreamReader reader(*drive, options.offset, {.frames = AudioFramesOf(disc), .overreads = options.overreads});
+  StreamReader reader(*drive, plan.readOffset.samples,
+                      {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
   for (FileResult& file : summary.files) {
     if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
       FindOtherPressings(file, disc, lookup, reader);
@@ -244,7 +246,7 @@ Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);
-  if (rip.Ok() && !observer.StopRequested()) LookForOtherPressings(host, *rip, disc, lookup, options);
+  if (rip.Ok() && !observer.StopRequested()) LookForOtherPressings(host, *rip, disc, plan, lookup, options);
   // Every pass has had its say: only now may a file take its final name.
   if (rip.Ok()) CommitFiles(*rip);
   return rip;

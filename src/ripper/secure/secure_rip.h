@@ -20,13 +20,11 @@ namespace pelorin::ripper {
 
 struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
-  int offset = 0;          // the correction the rip reads with, in samples
-  bool overreads = false;  // the drive may be sent past the disc's edges
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
   RereadLimits limits;
 };
 
-// The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
+// The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
 // summary's files carry their verdicts and what the secure passes did. The passes work on the
 // files under their marked names; once the last is over each file is committed (file_commit.h).
 Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,

@@ -92,9 +92,7 @@ TEST(RipperOffsetRipTest, EveryFileHoldsTheDiscsBytesWhateverTheDrivesOffset) {
     testing::TempDir dir;
     RipRequest request;
     request.outDir = dir.Path();
-    request.offset = rip.offset;
-    request.overreads = overreads;
-    const auto plan = PlanRip(*disc, request);
+    const auto plan = PlanRip(*disc, request, {.samples = rip.offset, .overreads = overreads});
     ASSERT_TRUE(plan.Ok()) << plan.Error();
     const auto output = RipOutput::Create(*plan, AudioFormat::Wav);
     QuietObserver observer;

@@ -28,9 +28,7 @@ RipSummary Summary() {
   RipSetup& setup = summary.setup;
   setup.vendor = "ACME";
   setup.product = "CD-ROM 52X";
-  setup.offset = 667;
-  setup.offsetSource = "remembered for this drive model";
-  setup.overreads = false;
+  setup.readOffset = {.samples = 667, .source = OffsetSource::Remembered, .overreads = false};
   setup.cache = "flushed by a read far away";
   setup.jitterMode = "always";
   setup.overlap = 1;

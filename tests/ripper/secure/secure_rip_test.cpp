@@ -107,17 +107,16 @@ struct Rip {
     layout = *ReadDiscLayout(control);
     RipRequest request;
     request.outDir = dir.Path();
-    request.offset = offset;  // corrected as the drive needs
     request.format = format;
     request.tags.album = "Café Tapes";
     request.tags.tracks[2].title = "Dämmerung";
-    plan = *PlanRip(layout, request);
+    plan = *PlanRip(layout, request, {.samples = offset});  // corrected as the drive needs
   }
 
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {}) {
     auto output = RipOutput::Create(plan, format);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
-                                {.secure = secure, .offset = offset, .overreads = false, .mendable = true, .limits = limits});
+                                {.secure = secure, .mendable = true, .limits = limits});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }

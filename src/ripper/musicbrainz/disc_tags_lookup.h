@@ -3,24 +3,24 @@
 // service is not asked, cannot be reached or does not know the disc.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "cli/command_line.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/disc_tags.h"
 #include "ripper/parsed.h"
 
-namespace pelorin::cli {
+namespace pelorin::ripper {
 
 struct TagsOutcome {
-  ripper::DiscTags tags;
+  DiscTags tags;
   std::string status;   // what MusicBrainz said, or why it was not asked: "not asked (--offline)"
   std::string notice;   // the other releases, when several hold the disc
 };
 
-// Fails only for a --release that names none of the disc's releases. cdText has no source when
-// the disc has no CD-Text.
-ripper::Parsed<TagsOutcome> LookUpDiscTags(const ripper::DiscLayout& disc, const ripper::DiscTags& cdText,
-                                           const CommandLine& line, const std::string& version);
+// Fails only for a release asked for that names none of the disc's releases. cdText has no
+// source when the disc has no CD-Text; `offline` asks nothing.
+Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, bool offline,
+                                   const std::optional<std::string>& release, const std::string& version);
 
-}  // namespace pelorin::cli
+}  // namespace pelorin::ripper

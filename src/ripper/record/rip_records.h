@@ -1,0 +1,19 @@
+// The rip's record beside its files, once the files stand where they will stay: the cue sheet of
+// the files in place, the playlist and the sealed log, each whole or not at all.
+#pragma once
+
+#include <string>
+
+#include "ripper/disc/disc_layout.h"
+#include "ripper/disc/disc_pregaps.h"
+#include "ripper/record/rip_summary.h"
+#include "ripper/rip_plan.h"
+
+namespace pelorin::ripper {
+
+// Empty, or why some record is missing. Fills the summary's cue sheet and log paths with the
+// files written.
+std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
+                         const DiscPregaps& pregaps, const std::string& program, RipSummary& summary);
+
+}  // namespace pelorin::ripper
