@@ -23,7 +23,8 @@ ExitStatus RunRip(const CommandLine& line) {
                                        .release = line.release,
                                        .offline = line.offline,
                                        .singlePass = line.singlePass,
-                                       .tuning = line.tuning};
+                                       .tuning = line.tuning,
+                                       .words = {.givenOffset = "--offset", .offline = "--offline", .hiddenTrack = "-t 0-"}};
   const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, *disc, request, display);
   if (outcome.failure) {
     const bool refused = outcome.failure->kind == ripper::RipDiscFailure::Kind::Request;

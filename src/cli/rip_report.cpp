@@ -8,7 +8,6 @@
 #include "ripper/output/file_commit.h"
 #include "ripper/record/extract_status_name.h"
 #include "ripper/record/file_problem.h"
-#include "ripper/record/rip_setup.h"
 
 namespace pelorin::cli {
 
@@ -19,6 +18,16 @@ using ripper::FileResult;
 using ripper::RipSummary;
 
 namespace {
+
+// The summary names an offset given on the command line by its option, as the log does.
+std::string_view OffsetSourceText(ripper::OffsetSource source) {
+  switch (source) {
+    case ripper::OffsetSource::Given: return "--offset";
+    case ripper::OffsetSource::Remembered: return "remembered for this drive model";
+    case ripper::OffsetSource::None: return "none";
+  }
+  return "none";
+}
 
 std::string Hex(std::uint32_t value) {
   char text[9];
@@ -79,7 +88,7 @@ void Spans(JsonWriter& json, std::string_view key, const std::vector<ripper::Fra
 void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
   json.Key("setup").BeginObject();
   json.Key("vendor").String(setup.vendor).Key("product").String(setup.product);
-  json.Key("offset").Number(setup.readOffset.samples).Key("offset_source").String(ripper::OffsetSourceText(setup.readOffset.source));
+  json.Key("offset").Number(setup.readOffset.samples).Key("offset_source").String(OffsetSourceText(setup.readOffset.source));
   json.Key("overreads").Bool(setup.readOffset.overreads).Key("cache").String(setup.cache);
   json.Key("secure").Bool(setup.secure).Key("jitter_mode").String(setup.jitterMode);
   json.Key("overlap").Number(setup.overlap).Key("blocks").Number(setup.blocks);

@@ -47,19 +47,20 @@ std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
 
 // Frames before the first track hold a hidden track or silence; either way the user may want
 // them, and only a rip that asks for track 0 takes them.
-std::string HiddenTrackNotice(const DiscLayout& disc, const RipPlan& plan) {
+std::string HiddenTrackNotice(const DiscLayout& disc, const RipPlan& plan, const ChoiceWords& words) {
   if (disc.tracks.empty() || !disc.tracks.front().audio || disc.tracks.front().start <= 0) return {};
   for (const auto& file : plan.files) {
     if (file.hiddenTrack || file.start < disc.tracks.front().start) return {};
   }
   const TrackEntry& first = disc.tracks.front();
   return "the disc has " + std::to_string(first.start) + " frames before track " + std::to_string(first.number) +
-         " (a hidden track, or silence); '-t 0-' rips them as track 0";
+         " (a hidden track, or silence); '" + words.hiddenTrack + "' rips them as track 0";
 }
 
 // The database's answer for the disc, asked once before the rip so that its verdicts can decide
 // which tracks need a second pass. Fills the setup's identifier and the look-up's outcome.
-AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const std::string& version, RipSetup& setup) {
+AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const ChoiceWords& words, const std::string& version,
+                         RipSetup& setup) {
   using State = AccurateRipLookup::State;
   AccurateRipLookup lookup;
   const auto id = AccurateRipDiscIdOf(disc);
@@ -67,7 +68,7 @@ AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const std::string
     lookup.reason = "the disc has no audio track";
   } else if (offline) {
     setup.accurateRipId = id->Path();
-    lookup.reason = "offline (--offline)";
+    lookup.reason = "offline (" + words.offline + ")";
   } else {
     setup.accurateRipId = id->Path();
     HttpOptions options;
@@ -120,7 +121,8 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   const std::string version = control.GetVersion();
   ReadOffsetChoice offset = ChooseOffset(control, asked.offset, warn);
   // The names depend on what is known of the disc, so it is asked before anything is planned.
-  const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc), asked.offline, asked.release,
+  const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc),
+                                   asked.offline ? std::optional(asked.words.offline) : std::nullopt, asked.release,
                                    version);
   if (!tags.Ok()) return Refused(Kind::Request, tags.Error());
   RipRequest request = asked.files;
@@ -141,11 +143,11 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
 
   std::vector<std::string> notices;
   if (!tags->notice.empty()) notices.push_back(tags->notice);
-  if (std::string hidden = HiddenTrackNotice(disc, *plan); !hidden.empty()) notices.push_back(std::move(hidden));
+  if (std::string hidden = HiddenTrackNotice(disc, *plan, asked.words); !hidden.empty()) notices.push_back(std::move(hidden));
   observer.Starting(tags->status, notices);
 
   RipSetup setup;
-  const AccurateRipLookup lookup = LookUp(disc, asked.offline, version, setup);
+  const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
   const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                                 .mendable = request.format != AudioFormat::Mp3,
                                 .limits = {}};
@@ -174,7 +176,9 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   }
   const std::string untagged = request.format == AudioFormat::Flac ? TagVerdicts(summary, found) : std::string();
   if (!untagged.empty()) observer.Notice(untagged);
-  const std::string unwritten = WriteRecords(*plan, disc, request, pregaps, "pelorin " + version, summary);
+  const std::string unwritten = WriteRecords(*plan, disc, request, pregaps,
+                                              {.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset},
+                                              summary);
   done.verdict = Judge(summary, unwritten, output->LastError(), observer.StopRequested());
   return {.failure = std::nullopt, .done = std::move(done)};
 }

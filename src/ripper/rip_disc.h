@@ -46,6 +46,14 @@ struct RipTuning {
   std::optional<std::int16_t> speed;
 };
 
+// How the caller names the choices that a rip's records and notices quote back to the user
+// ("offline (--offline)"); the ripper itself names no option.
+struct ChoiceWords {
+  std::string givenOffset = "given";   // where an offset given for the rip came from
+  std::string offline = "offline";     // the choice to look nothing up
+  std::string hiddenTrack = "0-";      // how to ask for the frames before the first track, and on
+};
+
 struct RipDiscRequest {
   RipRequest files;                      // which files, where, named how, in which format
   std::optional<std::int32_t> offset;    // the drive's read offset, given: used and remembered for its model
@@ -53,6 +61,7 @@ struct RipDiscRequest {
   bool offline = false;                  // neither AccurateRip nor MusicBrainz is asked
   bool singlePass = false;               // no test pass, no re-reads
   RipTuning tuning;
+  ChoiceWords words;
 };
 
 // What the caller sees of a rip beyond the control's events.

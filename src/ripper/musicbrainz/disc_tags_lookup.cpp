@@ -20,7 +20,7 @@ bool NameFromCdText(TagsOutcome& out, const DiscTags& cdText) {
 
 }  // namespace
 
-Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, bool offline,
+Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, const std::optional<std::string>& offline,
                                    const std::optional<std::string>& release, const std::string& version) {
   using State = MusicBrainzLookup::State;
   TagsOutcome out;
@@ -33,7 +33,7 @@ Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   out.tags.musicBrainzDiscId = discId;
   if (offline) {
     if (release) return Parsed<TagsOutcome>::Fail("--release needs MusicBrainz, which --offline does not ask");
-    out.status = "not asked (--offline)";
+    out.status = "not asked (" + *offline + ")";
     NameFromCdText(out, cdText);
     return out;
   }

@@ -19,8 +19,9 @@ struct TagsOutcome {
 };
 
 // Fails only for a release asked for that names none of the disc's releases. cdText has no
-// source when the disc has no CD-Text; `offline` asks nothing.
-Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, bool offline,
+// source when the disc has no CD-Text. With `offline` (the caller's word for it, which the status
+// quotes) nothing is asked.
+Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, const std::optional<std::string>& offline,
                                    const std::optional<std::string>& release, const std::string& version);
 
 }  // namespace pelorin::ripper

@@ -8,7 +8,6 @@
 #include "ripper/output/file_commit.h"
 #include "ripper/record/extract_status_name.h"
 #include "ripper/record/file_problem.h"
-#include "ripper/record/rip_setup.h"
 #include "ripper/secure/disputed_frames.h"
 
 namespace pelorin::ripper {
@@ -60,17 +59,19 @@ std::string Spans(const std::vector<FrameSpan>& spans) {
   return text;
 }
 
-std::string Offset(const RipSetup& setup) {
+std::string Offset(const RipSetup& setup, const RipLogHeader& header) {
   const std::int32_t offset = setup.readOffset.samples;
-  return (offset > 0 ? "+" : "") + std::to_string(offset) + " samples (" +
-         std::string(OffsetSourceText(setup.readOffset.source)) + ")";
+  const std::string source = setup.readOffset.source == OffsetSource::Given        ? header.givenOffset
+                             : setup.readOffset.source == OffsetSource::Remembered ? "remembered for this drive model"
+                                                                                   : "none";
+  return (offset > 0 ? "+" : "") + std::to_string(offset) + " samples (" + source + ")";
 }
 
-void SetupSection(std::string& text, const RipSetup& setup) {
+void SetupSection(std::string& text, const RipSetup& setup, const RipLogHeader& header) {
   text += "Drive\n";
   Line(text, "Vendor", OrDash(setup.vendor));
   Line(text, "Product", OrDash(setup.product));
-  Line(text, "Read offset", Offset(setup));
+  Line(text, "Read offset", Offset(setup, header));
   Line(text, "Past the edges", setup.readOffset.overreads ? "read from the disc (the drive overreads)" : "silence");
   Line(text, "Cache", OrDash(setup.cache));
   text += "\nSettings\n";
@@ -223,7 +224,7 @@ void OutcomeSection(std::string& text, const RipSummary& summary) {
 std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const RipLogHeader& header) {
   std::string text = header.program + " rip log\n";
   text += "Date: " + header.date + "\n\n";
-  SetupSection(text, summary.setup);
+  SetupSection(text, summary.setup, header);
   TocSection(text, disc, summary.codes);
   IdentifierSection(text, summary.setup, summary.codes);
   for (const FileResult& file : summary.files) FileSection(text, file);

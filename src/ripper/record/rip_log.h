@@ -18,6 +18,7 @@ inline constexpr std::string_view kRipLogName = "rip.log";
 struct RipLogHeader {
   std::string program;  // "pelorin 1.4"
   std::string date;     // "2026-12-25 20:28:26 UTC"
+  std::string givenOffset = "given";  // where an offset given for the rip came from, in the caller's words
 };
 
 // Every line ends with a line feed.

@@ -21,7 +21,7 @@ std::string UtcNow() {
 }  // namespace
 
 std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
-                         const DiscPregaps& pregaps, const std::string& program, RipSummary& summary) {
+                         const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
   std::string problems;
   const auto cue = WriteFileAtomically(
       plan.cueSheet, CueSheetText(summary, request.format, {.tags = &request.tags, .pregapStarts = pregaps.starts}));
@@ -32,7 +32,8 @@ std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipR
   if (!playlist.Ok()) problems += (problems.empty() ? "" : "; ") + playlist.Error();
   // The log names the sheet only once the sheet is there.
   const std::filesystem::path logPath = plan.cueSheet.parent_path() / kRipLogName;
-  const std::string text = RipLogText(summary, disc, {.program = program, .date = UtcNow()});
+  header.date = UtcNow();
+  const std::string text = RipLogText(summary, disc, header);
   const auto log = WriteFileAtomically(logPath, SealLog(text));
   summary.log = log.Ok() ? log->string() : std::string();
   if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();

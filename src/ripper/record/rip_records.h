@@ -6,14 +6,15 @@
 
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/disc_pregaps.h"
+#include "ripper/record/rip_log.h"
 #include "ripper/record/rip_summary.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::ripper {
 
 // Empty, or why some record is missing. Fills the summary's cue sheet and log paths with the
-// files written.
+// files written; the log's header is dated here.
 std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
-                         const DiscPregaps& pregaps, const std::string& program, RipSummary& summary);
+                         const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary);
 
 }  // namespace pelorin::ripper

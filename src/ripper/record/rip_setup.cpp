@@ -25,15 +25,6 @@ std::string_view JitterModeName(eJitterMode mode) {
   return "unknown";
 }
 
-std::string_view OffsetSourceText(OffsetSource source) {
-  switch (source) {
-    case OffsetSource::Given: return "--offset";
-    case OffsetSource::Remembered: return "remembered for this drive model";
-    case OffsetSource::None: return "none";
-  }
-  return "none";
-}
-
 void DescribeSetup(CPelorinCtrl& control, const DiscLayout& disc, std::int16_t speed, RipSetup& setup) {
   if (CDDrive* drive = control.OpenedDrive(); drive != nullptr) {
     setup.vendor = WithoutPadding(drive->GetVendor());

@@ -15,9 +15,6 @@ class CPelorinCtrl;
 
 namespace pelorin::ripper {
 
-// Where the offset came from, as the log and the summary say it.
-std::string_view OffsetSourceText(OffsetSource source);
-
 // "none", "onerror", "always", the words --jitter-mode takes.
 std::string_view JitterModeName(eJitterMode mode);
 
