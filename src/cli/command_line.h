@@ -10,7 +10,7 @@
 
 #include "engine/extraction_types.h"
 #include "ripper/offset/read_window.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 #include "ripper/rip_disc.h"
 #include "ripper/rip_plan.h"
 
@@ -48,10 +48,14 @@ struct CommandLine {
 inline constexpr std::int32_t kMaxRetries = 99;
 inline constexpr std::int32_t kMaxSpeed = 255;
 
-// The arguments after the program's name.
-ripper::Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
+// The command line's names for what the ripper quotes back ("not asked (--offline)").
+ripper::ChoiceWords RipperWords();
 
-// The command's word on the command line ("offset" for offset find).
-std::string_view CommandWord(Command command);
+// A reason of the ripper's in the command line's words: the field it starts with named by its
+// option ("folder /x: ..." becomes "--out /x: ...").
+std::string InOptionWords(ripper::RequestField field, const std::string& reason);
+
+// The arguments after the program's name.
+ripper::Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace pelorin::cli

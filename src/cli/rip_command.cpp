@@ -24,11 +24,12 @@ ExitStatus RunRip(const CommandLine& line) {
                                        .offline = line.offline,
                                        .singlePass = line.singlePass,
                                        .tuning = line.tuning,
-                                       .words = {.givenOffset = "--offset", .offline = "--offline", .hiddenTrack = "-t 0-"}};
+                                       .words = RipperWords()};
   const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, *disc, request, display);
   if (outcome.failure) {
     const bool refused = outcome.failure->kind == ripper::RipDiscFailure::Kind::Request;
-    return Fail(refused ? ExitStatus::Usage : ExitStatus::Failed, outcome.failure->message);
+    return Fail(refused ? ExitStatus::Usage : ExitStatus::Failed,
+                InOptionWords(outcome.failure->field, outcome.failure->message));
   }
 
   const ripper::RipSummary& summary = outcome.done.summary;

@@ -23,26 +23,29 @@
 namespace pelorin::ripper {
 namespace {
 
-RipDiscOutcome Refused(RipDiscFailure::Kind kind, std::string message) {
-  return {.failure = RipDiscFailure{.kind = kind, .message = std::move(message)}, .done = {}};
+template <class T>
+RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
+  return {.failure = RipDiscFailure{.kind = kind, .field = failed.FailedField(), .message = failed.Error()}, .done = {}};
 }
 
 // The control's tuning from the request; what is not given stays as the control has it, except
 // that every block's overlap is compared unless the rip is a burst: the control's own defaults
 // compare nothing, and a drive that slips would give a wrong file that looks complete.
-std::string ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
+Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   const std::int16_t blocks = tuning.blocks.value_or(static_cast<std::int16_t>(kMaxBlocks));
   control.SetJitterMode(tuning.burst ? None : tuning.jitterMode.value_or(Always));
   control.SetJitterOverLap(tuning.burst ? std::int16_t{0}
                                         : tuning.overlap.value_or(std::min<std::int16_t>(kDefaultOverlap, blocks - 1)));
   if (tuning.blocks) {
-    if (auto set = control.SetBlocks(*tuning.blocks); !set.HasValue()) return "--blocks: " + set.Error().description;
+    if (auto set = control.SetBlocks(*tuning.blocks); !set.HasValue()) {
+      return Result<Done>::Fail(RequestField::Blocks, "blocks: " + set.Error().description);
+    }
   }
   if (tuning.retries) control.SetReadRetries(*tuning.retries);
   if (tuning.speed && !control.SetReadSpeed(*tuning.speed)) {
-    return "--speed " + std::to_string(*tuning.speed) + ": the drive refused it";
+    return Result<Done>::Fail(RequestField::Speed, "speed " + std::to_string(*tuning.speed) + ": the drive refused it");
   }
-  return {};
+  return Done{};
 }
 
 // Frames before the first track hold a hidden track or silence; either way the user may want
@@ -121,25 +124,24 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   const std::string version = control.GetVersion();
   ReadOffsetChoice offset = ChooseOffset(control, asked.offset, warn);
   // The names depend on what is known of the disc, so it is asked before anything is planned.
-  const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc),
-                                   asked.offline ? std::optional(asked.words.offline) : std::nullopt, asked.release,
-                                   version);
-  if (!tags.Ok()) return Refused(Kind::Request, tags.Error());
+  const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc), asked.offline, asked.release,
+                                   version, asked.words);
+  if (!tags.Ok()) return Refused(Kind::Request, tags);
   RipRequest request = asked.files;
   request.tags = tags->tags;
   auto plan = PlanRip(disc, request, offset);
-  if (!plan.Ok()) return Refused(Kind::Request, plan.Error());
+  if (!plan.Ok()) return Refused(Kind::Request, plan);
   // Reads past the disc's edges loosen what the plan asks of the drive, never tighten it.
   if (ProbeOverreads(control, disc, *plan)) {
     offset.overreads = true;
     plan = PlaceReads(std::move(*plan), disc, offset);
-    if (!plan.Ok()) return Refused(Kind::Request, plan.Error());
+    if (!plan.Ok()) return Refused(Kind::Request, plan);
   }
   if (asked.offset) RememberOffset(OpenDriveModel(control), *asked.offset, warn);
 
   const auto output = RipOutput::Create(*plan, request.format);
-  if (std::string why = ApplyTuning(control, asked.tuning); !why.empty()) return Refused(Kind::Run, why);
-  if (std::string error; !PrepareFolder(*plan, error)) return Refused(Kind::Request, error);
+  if (const auto tuned = ApplyTuning(control, asked.tuning); !tuned.Ok()) return Refused(Kind::Run, tuned);
+  if (const auto folder = PrepareFolder(*plan); !folder.Ok()) return Refused(Kind::Request, folder);
 
   std::vector<std::string> notices;
   if (!tags->notice.empty()) notices.push_back(tags->notice);
@@ -152,7 +154,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
                                 .mendable = request.format != AudioFormat::Mp3,
                                 .limits = {}};
   const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
-  if (!ran.Ok()) return Refused(Kind::Run, ran.Error());
+  if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
   summary.setup = setup;

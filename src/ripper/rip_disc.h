@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "engine/extraction_types.h"
+#include "ripper/choice_words.h"
 #include "ripper/disc/disc_layout.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 #include "ripper/record/rip_summary.h"
 #include "ripper/rip_observer.h"
 #include "ripper/rip_plan.h"
@@ -44,14 +45,6 @@ struct RipTuning {
   std::optional<std::int16_t> blocks;
   std::optional<std::int16_t> retries;
   std::optional<std::int16_t> speed;
-};
-
-// How the caller names the choices that a rip's records and notices quote back to the user
-// ("offline (--offline)"); the ripper itself names no option.
-struct ChoiceWords {
-  std::string givenOffset = "given";   // where an offset given for the rip came from
-  std::string offline = "offline";     // the choice to look nothing up
-  std::string hiddenTrack = "0-";      // how to ask for the frames before the first track, and on
 };
 
 struct RipDiscRequest {
@@ -84,6 +77,7 @@ struct RipDiscFailure {
     Run,      // the control or the drive would not rip
   };
   Kind kind = Kind::Request;
+  RequestField field = RequestField::None;  // the request's field the message is about, named at its start
   std::string message;
 };
 

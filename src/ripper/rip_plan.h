@@ -16,7 +16,7 @@
 #include "ripper/offset/read_window.h"
 #include "ripper/output/audio_format.h"
 #include "ripper/output/name_pattern.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -67,10 +67,10 @@ struct RipPlan {
 inline constexpr std::string_view kCueSheetName = "rip.cue";
 
 // The files, each read through `offset` (PlaceReads).
-Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset = {});
+Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset = {});
 
 // Sets how every file of the plan is read through the offset; fails, naming the file, when one
 // of its reads would have to reach past the disc's edges that the drive cannot read.
-Parsed<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset);
+Result<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset);
 
 }  // namespace pelorin::ripper

@@ -25,16 +25,16 @@ std::string DiscText(unsigned tracks, std::uint32_t id1, std::uint32_t id2, std:
 
 }  // namespace
 
-Parsed<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_t> bytes,
+Result<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_t> bytes,
                                                      const AccurateRipDiscId& expected) {
-  using Result = Parsed<AccurateRipResponse>;
+  using Answer = Result<AccurateRipResponse>;
   // No disc has more tracks than 99; an identifier that says otherwise could match no real chunk.
   if (expected.audioTracks < 1 || expected.audioTracks > 99) {
-    return Result::Fail("no disc has " + std::to_string(expected.audioTracks) + " audio tracks");
+    return Answer::Fail("no disc has " + std::to_string(expected.audioTracks) + " audio tracks");
   }
-  if (bytes.empty()) return Result::Fail("the answer is empty");
+  if (bytes.empty()) return Answer::Fail("the answer is empty");
   if (bytes.size() > kMaxAccurateRipResponseBytes) {
-    return Result::Fail("the answer is larger than " + Count(kMaxAccurateRipResponseBytes, "byte"));
+    return Answer::Fail("the answer is larger than " + Count(kMaxAccurateRipResponseBytes, "byte"));
   }
   AccurateRipResponse response;
   std::size_t at = 0;
@@ -42,8 +42,8 @@ Parsed<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_
     const std::size_t number = response.pressings.size() + 1;
     const std::size_t left = bytes.size() - at;
     if (left < kAccurateRipChunkHeaderBytes) {
-      if (number == 1) return Result::Fail("the answer is " + Count(left, "byte") + ", too short for a pressing");
-      return Result::Fail("after pressing " + std::to_string(number - 1) + " the answer has " + Count(left, "byte") +
+      if (number == 1) return Answer::Fail("the answer is " + Count(left, "byte") + ", too short for a pressing");
+      return Answer::Fail("after pressing " + std::to_string(number - 1) + " the answer has " + Count(left, "byte") +
                           " more, too few for another");
     }
     const std::uint8_t* header = bytes.data() + at;
@@ -56,12 +56,12 @@ Parsed<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_
     // an answer already shown to be wrong, so none of it is taken.
     if (header[0] != expected.audioTracks || pressing.id1 != expected.id1 || pressing.id2 != expected.id2 ||
         pressing.cddb != expected.cddb) {
-      return Result::Fail("pressing " + std::to_string(number) + " is for another disc (" +
+      return Answer::Fail("pressing " + std::to_string(number) + " is for another disc (" +
                           DiscText(header[0], pressing.id1, pressing.id2, pressing.cddb) + ")");
     }
     const std::size_t chunkBytes = kAccurateRipChunkHeaderBytes + kAccurateRipTrackEntryBytes * header[0];
     if (left < chunkBytes) {
-      return Result::Fail("the answer ends inside pressing " + std::to_string(number) + " (" +
+      return Answer::Fail("the answer ends inside pressing " + std::to_string(number) + " (" +
                           std::to_string(left) + " of its " + Count(chunkBytes, "byte") + ")");
     }
     const std::uint8_t* entry = header + kAccurateRipChunkHeaderBytes;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -42,7 +42,7 @@ inline constexpr std::size_t kMaxAccurateRipResponseBytes = 256 * 1024;
 
 // Every chunk must be for the expected disc and the answer must end with its last chunk; an
 // answer larger than kMaxAccurateRipResponseBytes is refused unread.
-Parsed<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_t> bytes,
+Result<AccurateRipResponse> ParseAccurateRipResponse(std::span<const std::uint8_t> bytes,
                                                      const AccurateRipDiscId& expected);
 
 }  // namespace pelorin::ripper

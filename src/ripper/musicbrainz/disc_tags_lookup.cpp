@@ -20,8 +20,9 @@ bool NameFromCdText(TagsOutcome& out, const DiscTags& cdText) {
 
 }  // namespace
 
-Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, const std::optional<std::string>& offline,
-                                   const std::optional<std::string>& release, const std::string& version) {
+Result<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, bool offline,
+                                   const std::optional<std::string>& release, const std::string& version,
+                                   const ChoiceWords& words) {
   using State = MusicBrainzLookup::State;
   TagsOutcome out;
   const auto toc = MusicBrainzTocOf(disc);
@@ -32,8 +33,10 @@ Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   const std::string discId = MusicBrainzDiscId(*toc);
   out.tags.musicBrainzDiscId = discId;
   if (offline) {
-    if (release) return Parsed<TagsOutcome>::Fail("--release needs MusicBrainz, which --offline does not ask");
-    out.status = "not asked (" + *offline + ")";
+    if (release) {
+      return Result<TagsOutcome>::Fail(RequestField::Release, "release needs MusicBrainz, which " + words.offline + " does not ask");
+    }
+    out.status = "not asked (" + words.offline + ")";
     NameFromCdText(out, cdText);
     return out;
   }
@@ -41,15 +44,15 @@ Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   const MusicBrainzLookup lookup = client.LookUpDisc(discId);
   if (lookup.state == State::Unavailable) {
     if (release) {
-      return Parsed<TagsOutcome>::Fail("--release: MusicBrainz could not be asked: " + lookup.reason);
+      return Result<TagsOutcome>::Fail(RequestField::Release, "release: MusicBrainz could not be asked: " + lookup.reason);
     }
     out.status = "not available (" + lookup.reason + ")";
     if (!NameFromCdText(out, cdText)) out.status += "; the files are named without it";
     return out;
   }
-  const auto choice = ChooseRelease(lookup.releases, release);
+  const auto choice = ChooseRelease(lookup.releases, release, words);
   if (!choice.Ok()) {
-    if (release) return Parsed<TagsOutcome>::Fail(choice.Error());
+    if (release) return Result<TagsOutcome>::FailAs(choice);
     out.status = "the disc " + discId + " is not in the database";
     NameFromCdText(out, cdText);
     return out;

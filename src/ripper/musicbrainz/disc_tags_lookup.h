@@ -6,22 +6,24 @@
 #include <optional>
 #include <string>
 
+#include "ripper/choice_words.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/disc_tags.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
 struct TagsOutcome {
   DiscTags tags;
-  std::string status;   // what MusicBrainz said, or why it was not asked: "not asked (--offline)"
+  std::string status;   // what MusicBrainz said, or why it was not asked: "not asked (offline)"
   std::string notice;   // the other releases, when several hold the disc
 };
 
 // Fails only for a release asked for that names none of the disc's releases. cdText has no
-// source when the disc has no CD-Text. With `offline` (the caller's word for it, which the status
-// quotes) nothing is asked.
-Parsed<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, const std::optional<std::string>& offline,
-                                   const std::optional<std::string>& release, const std::string& version);
+// source when the disc has no CD-Text. With `offline` nothing is asked; the status and the
+// reasons quote the caller's words.
+Result<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdText, bool offline,
+                                   const std::optional<std::string>& release, const std::string& version,
+                                   const ChoiceWords& words);
 
 }  // namespace pelorin::ripper

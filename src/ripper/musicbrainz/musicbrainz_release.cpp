@@ -87,18 +87,18 @@ bool HoldsDisc(const json& medium, std::string_view discId, Reader& reader, cons
 
 }  // namespace
 
-Parsed<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<const std::uint8_t> body,
+Result<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<const std::uint8_t> body,
                                                                     std::string_view discId) {
-  using Result = Parsed<std::vector<MusicBrainzRelease>>;
+  using Answer = Result<std::vector<MusicBrainzRelease>>;
   if (body.size() > kMaxMusicBrainzResponseBytes) {
-    return Result::Fail("the answer is " + std::to_string(body.size()) + " bytes, more than a disc's");
+    return Answer::Fail("the answer is " + std::to_string(body.size()) + " bytes, more than a disc's");
   }
   const json answer = json::parse(body.begin(), body.end(), nullptr, false);
-  if (answer.is_discarded()) return Result::Fail("the answer is not JSON");
+  if (answer.is_discarded()) return Answer::Fail("the answer is not JSON");
   Reader reader;
-  if (!reader.Object(answer, "the answer")) return Result::Fail(reader.error);
+  if (!reader.Object(answer, "the answer")) return Answer::Fail(reader.error);
   const json* releases = reader.Array(answer, "releases", "the answer", kMaxReleases);
-  if (releases == nullptr) return Result::Fail(reader.error.empty() ? "the answer names no releases" : reader.error);
+  if (releases == nullptr) return Answer::Fail(reader.error.empty() ? "the answer names no releases" : reader.error);
 
   std::vector<MusicBrainzRelease> found;
   for (std::size_t r = 0; r < releases->size() && reader.error.empty(); ++r) {
@@ -143,7 +143,7 @@ Parsed<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<con
     }
     if (holds) found.push_back(std::move(release));
   }
-  if (!reader.error.empty()) return Result::Fail(reader.error);
+  if (!reader.error.empty()) return Answer::Fail(reader.error);
   return found;
 }
 

@@ -11,7 +11,7 @@
 
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/disc_tags.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -46,7 +46,7 @@ inline constexpr std::size_t kMaxMusicBrainzResponseBytes = 4 * 1024 * 1024;
 // The body of /ws/2/discid/ID?inc=recordings+artist-credits&fmt=json. Releases without a medium
 // that holds `discId` are left out; fields of the wrong type are refused with the place named.
 // Texts are kept as the database gave them (file names and tags make them safe where they go).
-Parsed<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<const std::uint8_t> body,
+Result<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<const std::uint8_t> body,
                                                                     std::string_view discId);
 
 }  // namespace pelorin::ripper

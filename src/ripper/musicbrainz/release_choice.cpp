@@ -23,22 +23,23 @@ std::string DescribeRelease(const MusicBrainzRelease& release) {
   return Printable(release.title) + " / " + Printable(release.artist) + " (" + Printable(details + release.id) + ")";
 }
 
-Parsed<ReleaseChoice> ChooseRelease(const std::vector<MusicBrainzRelease>& releases,
-                                    const std::optional<std::string>& wanted) {
+Result<ReleaseChoice> ChooseRelease(const std::vector<MusicBrainzRelease>& releases,
+                                    const std::optional<std::string>& wanted, const ChoiceWords& words) {
   std::string all;
   for (const auto& release : releases) all += "\n  " + DescribeRelease(release);
   if (wanted) {
     for (std::size_t i = 0; i < releases.size(); ++i) {
       if (releases[i].id == *wanted) return ReleaseChoice{.index = i, .notice = {}};
     }
-    return Parsed<ReleaseChoice>::Fail("--release " + Printable(*wanted) + ": no release of this disc has that id; " +
-                                       (releases.empty() ? std::string("MusicBrainz knows none") : "there are:" + all));
+    return Result<ReleaseChoice>::Fail(
+        RequestField::Release, "release " + Printable(*wanted) + ": no release of this disc has that id; " +
+                            (releases.empty() ? std::string("MusicBrainz knows none") : "there are:" + all));
   }
-  if (releases.empty()) return Parsed<ReleaseChoice>::Fail("MusicBrainz knows no release of this disc");
+  if (releases.empty()) return Result<ReleaseChoice>::Fail("MusicBrainz knows no release of this disc");
   ReleaseChoice choice;
   if (releases.size() > 1) {
     choice.notice = std::to_string(releases.size()) + " releases hold this disc; using the first, " +
-                    DescribeRelease(releases.front()) + " (choose another with --release ID):" + all;
+                    DescribeRelease(releases.front()) + " (choose another with " + words.release + "):" + all;
   }
   return choice;
 }

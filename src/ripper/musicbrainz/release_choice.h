@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ripper/choice_words.h"
 #include "ripper/musicbrainz/musicbrainz_release.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -17,8 +18,8 @@ struct ReleaseChoice {
 };
 
 // Fails when `wanted` is none of the releases, naming those there are.
-Parsed<ReleaseChoice> ChooseRelease(const std::vector<MusicBrainzRelease>& releases,
-                                    const std::optional<std::string>& wanted);
+Result<ReleaseChoice> ChooseRelease(const std::vector<MusicBrainzRelease>& releases,
+                                    const std::optional<std::string>& wanted, const ChoiceWords& words = {});
 
 // "Title / Artist (1999, GB, id)": one release as a person tells it from the others.
 std::string DescribeRelease(const MusicBrainzRelease& release);

@@ -136,18 +136,18 @@ bool Configure(CURL* curl, const std::string& url, const HttpOptions& options, S
 
 }  // namespace
 
-Parsed<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options) {
-  using Result = Parsed<HttpAnswer>;
-  if (!CurlReady()) return Result::Fail("the network library could not start");
+Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options) {
+  using Answer = Result<HttpAnswer>;
+  if (!CurlReady()) return Answer::Fail("the network library could not start");
   const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
-  if (curl == nullptr) return Result::Fail("the network library could not start");
+  if (curl == nullptr) return Answer::Fail("the network library could not start");
   Sink sink{.body = {}, .maxBytes = options.maxBytes, .overflowed = false};
   char errors[CURL_ERROR_SIZE] = {};
   if (!Configure(curl.get(), url, options, sink, errors)) {
-    return Result::Fail("the network library lacks a safeguard this look-up needs");
+    return Answer::Fail("the network library lacks a safeguard this look-up needs");
   }
   const CURLcode code = curl_easy_perform(curl.get());
-  if (code != CURLE_OK) return Result::Fail(Reason(code, curl.get(), url, sink, errors));
+  if (code != CURLE_OK) return Answer::Fail(Reason(code, curl.get(), url, sink, errors));
   HttpAnswer answer;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
   answer.body = std::move(sink.body);

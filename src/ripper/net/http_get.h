@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -27,6 +27,6 @@ struct HttpAnswer {
 
 // http and https only, redirects included, and at most three of them. No retry: the caller
 // decides whether a second try is worth the user's time. Safe to call from several threads.
-Parsed<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options);
+Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options);
 
 }  // namespace pelorin::ripper

@@ -32,7 +32,7 @@ struct MarginRead {
 // disc's edges a drive that does not overread refuses what its offset takes off the disc; those
 // frames are only room for the search, so they are read one at a time there, and the audio
 // starts after the last refused one before the disc's audio, or ends at the first one after it.
-Parsed<MarginRead> ReadWithRoom(CDDrive& drive, std::int32_t first, std::int32_t end, std::int32_t room,
+Result<MarginRead> ReadWithRoom(CDDrive& drive, std::int32_t first, std::int32_t end, std::int32_t room,
                                 FrameRange edges, int trackNumber, int& reads) {
   MarginRead read;
   read.firstFrame = first;
@@ -52,7 +52,7 @@ Parsed<MarginRead> ReadWithRoom(CDDrive& drive, std::int32_t first, std::int32_t
       } else if (at >= backRoomStart) {
         break;
       } else {
-        return Parsed<MarginRead>::Fail("the drive could not read frames " + std::to_string(at) + " to " +
+        return Result<MarginRead>::Fail("the drive could not read frames " + std::to_string(at) + " to " +
                                         std::to_string(stop) + " of track " + std::to_string(trackNumber));
       }
     } else {
@@ -80,13 +80,13 @@ std::vector<int> TracksForOffsetSearch(const DiscLayout& disc, const AccurateRip
   return inside;
 }
 
-Parsed<OffsetSearchResult> SearchDriveOffset(CDDrive& drive, const DiscLayout& disc,
+Result<OffsetSearchResult> SearchDriveOffset(CDDrive& drive, const DiscLayout& disc,
                                              const AccurateRipResponse& response, std::int32_t maxOffset) {
-  using Result = Parsed<OffsetSearchResult>;
+  using Answer = Result<OffsetSearchResult>;
   OffsetSearchResult result;
   result.tracks = TracksForOffsetSearch(disc, response, kOffsetSearchTracks);
-  if (result.tracks.empty()) return Result::Fail("the database has no submissions for any audio track of the disc");
-  if (!drive.PrepareAudioRead()) return Result::Fail("the drive is not ready to read audio");
+  if (result.tracks.empty()) return Answer::Fail("the database has no submissions for any audio track of the disc");
+  if (!drive.PrepareAudioRead()) return Answer::Fail("the drive is not ready to read audio");
   const int audioTracks = static_cast<int>(
       std::count_if(disc.tracks.begin(), disc.tracks.end(), [](const TrackEntry& track) { return track.audio; }));
   result.tracksNeeded = std::min(audioTracks, 2);
@@ -119,7 +119,7 @@ Parsed<OffsetSearchResult> SearchDriveOffset(CDDrive& drive, const DiscLayout& d
       }
     }
     auto read = ReadWithRoom(drive, stretch.start, stretch.end, room, edges, first->number, result.reads);
-    if (!read.Ok()) return Result::Fail(read.Error());
+    if (!read.Ok()) return Answer::Fail(read.Error());
     reads.push_back(std::move(*read));
   }
 

@@ -9,7 +9,7 @@
 #include "ripper/accuraterip/accurate_rip_response.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/offset/offset_match.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin {
 class CDDrive;
@@ -38,7 +38,7 @@ struct OffsetSearchResult {
 // are read together), in reads of at most 27 frames, and searches
 // corrections from -maxOffset to maxOffset. Fails, with the reason, when the database has
 // nothing to compare or the drive cannot read a track.
-Parsed<OffsetSearchResult> SearchDriveOffset(CDDrive& drive, const DiscLayout& disc,
+Result<OffsetSearchResult> SearchDriveOffset(CDDrive& drive, const DiscLayout& disc,
                                              const AccurateRipResponse& response, std::int32_t maxOffset);
 
 }  // namespace pelorin::ripper

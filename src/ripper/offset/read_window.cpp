@@ -38,17 +38,17 @@ ReadWindow StraightWindow(FrameRange file) {
           .zerosAfter = 0};
 }
 
-Parsed<ReadWindow> WindowForOffset(FrameRange file, std::int32_t offsetSamples, const AudioEdges& edges) {
-  using Result = Parsed<ReadWindow>;
+Result<ReadWindow> WindowForOffset(FrameRange file, std::int32_t offsetSamples, const AudioEdges& edges) {
+  using Answer = Result<ReadWindow>;
   if (offsetSamples < -kMaxReadOffsetSamples || offsetSamples > kMaxReadOffsetSamples) {
-    return Result::Fail("a read offset of " + std::to_string(offsetSamples) + " samples is beyond the " +
+    return Answer::Fail("a read offset of " + std::to_string(offsetSamples) + " samples is beyond the " +
                         std::to_string(kMaxReadOffsetSamples) + " either way that drives have");
   }
-  if (file.end <= file.start) return Result::Fail("no frames to read");
+  if (file.end <= file.start) return Answer::Fail("no frames to read");
   // No correction asks nothing of the edges, so a range rip may go where it likes, as before.
   if (offsetSamples == 0) return StraightWindow(file);
   if (file.start < edges.frames.start || file.end > edges.frames.end) {
-    return Result::Fail("frames " + std::to_string(file.start) + " to " + std::to_string(file.end) +
+    return Answer::Fail("frames " + std::to_string(file.start) + " to " + std::to_string(file.end) +
                         " go beyond the disc's audio, frames " + std::to_string(edges.frames.start) + " to " +
                         std::to_string(edges.frames.end));
   }
@@ -64,7 +64,7 @@ Parsed<ReadWindow> WindowForOffset(FrameRange file, std::int32_t offsetSamples, 
     endAllowed += FloorFrames(std::min<std::int64_t>(shift, 0));
   }
   if (endAllowed <= firstAllowed) {
-    return Result::Fail("at a read offset of " + std::to_string(offsetSamples) +
+    return Answer::Fail("at a read offset of " + std::to_string(offsetSamples) +
                         " samples the drive can read no frame of so short a disc");
   }
 

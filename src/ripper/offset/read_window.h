@@ -13,7 +13,7 @@
 
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/frame_range.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -63,7 +63,7 @@ ReadWindow StraightWindow(FrameRange file);
 
 // Refuses an offset beyond kMaxReadOffsetSamples, a file that is empty or outside the edges, and
 // edges in which the drive can read nothing at this offset.
-Parsed<ReadWindow> WindowForOffset(FrameRange file, std::int32_t offsetSamples, const AudioEdges& edges);
+Result<ReadWindow> WindowForOffset(FrameRange file, std::int32_t offsetSamples, const AudioEdges& edges);
 
 // Whether the file's reads differ between a drive that overreads and one that does not, so that
 // it is worth asking the drive which it is.

@@ -107,7 +107,7 @@ std::optional<std::filesystem::path> AbsoluteFolder(const char* variable) {
 
 }  // namespace
 
-Parsed<DriveOffsets> DriveOffsets::FromText(std::string_view text) {
+Result<DriveOffsets> DriveOffsets::FromText(std::string_view text) {
   DriveOffsets offsets;
   int number = 0;
   while (!text.empty()) {
@@ -121,7 +121,7 @@ Parsed<DriveOffsets> DriveOffsets::FromText(std::string_view text) {
     DriveModel model;
     std::int32_t offset = 0;
     if (std::string why = ReadLine(content, model, offset); !why.empty()) {
-      return Parsed<DriveOffsets>::Fail("line " + std::to_string(number) + ": " + why);
+      return Result<DriveOffsets>::Fail("line " + std::to_string(number) + ": " + why);
     }
     offsets.offsets_[std::move(model)] = offset;
   }
@@ -151,30 +151,30 @@ std::optional<std::filesystem::path> DriveOffsetsFile() {
   return std::nullopt;
 }
 
-Parsed<DriveOffsets> LoadDriveOffsets(const std::filesystem::path& file) {
-  using Result = Parsed<DriveOffsets>;
+Result<DriveOffsets> LoadDriveOffsets(const std::filesystem::path& file) {
+  using Answer = Result<DriveOffsets>;
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (status.type() == std::filesystem::file_type::not_found) return DriveOffsets{};
-  if (ec) return Result::Fail(file.string() + ": " + ec.message());
-  if (!std::filesystem::is_regular_file(status)) return Result::Fail(file.string() + ": not a regular file");
+  if (ec) return Answer::Fail(file.string() + ": " + ec.message());
+  if (!std::filesystem::is_regular_file(status)) return Answer::Fail(file.string() + ": not a regular file");
   if (std::filesystem::file_size(file, ec) > kMaxFileBytes || ec) {
-    return Result::Fail(file.string() + ": larger than a file of drive offsets can be");
+    return Answer::Fail(file.string() + ": larger than a file of drive offsets can be");
   }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  if (!in) return Result::Fail(file.string() + ": cannot be read");
+  if (!in) return Answer::Fail(file.string() + ": cannot be read");
   auto offsets = DriveOffsets::FromText(text.str());
-  if (!offsets.Ok()) return Result::Fail(file.string() + ": " + offsets.Error());
+  if (!offsets.Ok()) return Answer::Fail(file.string() + ": " + offsets.Error());
   return offsets;
 }
 
-Parsed<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file, const DriveOffsets& offsets) {
-  using Result = Parsed<std::filesystem::path>;
+Result<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file, const DriveOffsets& offsets) {
+  using Answer = Result<std::filesystem::path>;
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Result::Fail(file.parent_path().string() + ": cannot be made: " + ec.message());
+  if (ec) return Answer::Fail(file.parent_path().string() + ": cannot be made: " + ec.message());
   // A name of its own, so that two runs saving at once never write into one temporary file.
   std::random_device seed;
   const std::filesystem::path temporary = file.string() + ".tmp-" + std::to_string(seed());

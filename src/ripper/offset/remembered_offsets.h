@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -31,7 +31,7 @@ struct DriveModel {
 class DriveOffsets {
  public:
   // "line N: why" for the first line that cannot be read.
-  static Parsed<DriveOffsets> FromText(std::string_view text);
+  static Result<DriveOffsets> FromText(std::string_view text);
   std::string Text() const;
 
   std::optional<std::int32_t> Find(const DriveModel& model) const;
@@ -51,10 +51,10 @@ std::optional<std::filesystem::path> DriveOffsetsFile();
 
 // A file that does not exist holds no offsets. One that cannot be read or is malformed gives
 // "PATH: why" or "PATH: line N: why".
-Parsed<DriveOffsets> LoadDriveOffsets(const std::filesystem::path& file);
+Result<DriveOffsets> LoadDriveOffsets(const std::filesystem::path& file);
 
 // Makes the folder if it is missing, writes the text to a temporary file beside the file and
 // renames it over, so that no reader ever finds half a file. The file's path, or why not.
-Parsed<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file, const DriveOffsets& offsets);
+Result<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file, const DriveOffsets& offsets);
 
 }  // namespace pelorin::ripper

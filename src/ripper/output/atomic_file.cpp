@@ -8,9 +8,9 @@
 
 namespace pelorin::ripper {
 
-Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+Result<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
                                                   const std::filesystem::path& temporary) {
-  using Result = Parsed<std::filesystem::path>;
+  using Answer = Result<std::filesystem::path>;
   const std::filesystem::path marked = temporary.empty() ? MarkedPath(path) : temporary;
   {
     errno = 0;
@@ -21,7 +21,7 @@ Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& p
       const int error = errno;
       std::error_code ignored;
       std::filesystem::remove(marked, ignored);
-      return Result::Fail(path.string() + ": cannot be written" +
+      return Answer::Fail(path.string() + ": cannot be written" +
                           (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
     }
   }
@@ -30,7 +30,7 @@ Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& p
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(marked, ignored);
-    return Result::Fail(path.string() + ": cannot take its name: " + ec.message());
+    return Answer::Fail(path.string() + ": cannot take its name: " + ec.message());
   }
   return path;
 }

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string_view>
 
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
 // The path written, or why it could not be; on failure the final name is as it was. The text is
 // written under `temporary` first, the path's marked name unless given.
-Parsed<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+Result<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
                                                   const std::filesystem::path& temporary = {});
 
 }  // namespace pelorin::ripper

@@ -98,14 +98,14 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-Parsed<NamePattern> NamePattern::Parse(std::string_view pattern) {
+Result<NamePattern> NamePattern::Parse(std::string_view pattern, const ChoiceWords& words) {
   const auto fail = [&](const std::string& why) {
-    return Parsed<NamePattern>::Fail("--name '" + std::string(pattern) + "': " + why);
+    return Result<NamePattern>::Fail(RequestField::NamePattern, "name pattern '" + std::string(pattern) + "': " + why);
   };
   if (pattern.empty()) return fail("the pattern is empty");
   for (const char c : pattern) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return fail("a name may not contain a path separator; use --out for the folder");
+    if (c == '/' || c == '\\') return fail("a name may not contain a path separator; use " + words.folder + " for the folder");
     if (byte < 0x20 || byte == 0x7F) return fail("a name may not contain control characters");
     if (c == '"') return fail("a name may not contain '\"'");
   }

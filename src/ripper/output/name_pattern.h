@@ -1,4 +1,4 @@
-// The --name pattern: how a track becomes a file name inside the --out folder.
+// The name pattern: how a track becomes a file name inside the rip's folder.
 //   %d, %0Nd (N from 1 to 9)   the track number, with at least N digits
 //   {track}                    the track number with two digits
 //   {title} {artist} {album} {albumartist} {year} {disc}
@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "ripper/parsed.h"
+#include "ripper/choice_words.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -33,7 +34,7 @@ struct NameFields {
 class NamePattern {
  public:
   NamePattern() : pattern_(kDefaultNamePattern) {}
-  static Parsed<NamePattern> Parse(std::string_view pattern);
+  static Result<NamePattern> Parse(std::string_view pattern, const ChoiceWords& words = {});
 
   // The name for a track; the format's extension (".wav") is added unless the name already
   // ends with it. At most 255 bytes with the extension, cut on a character's edge.

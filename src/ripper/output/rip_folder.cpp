@@ -7,13 +7,12 @@
 
 namespace pelorin::ripper {
 
-bool PrepareFolder(const RipPlan& plan, std::string& error) {
+Result<Done> PrepareFolder(const RipPlan& plan) {
   const std::filesystem::path folder = plan.cueSheet.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder, ec)) {
-    error = "--out " + folder.string() + ": not a folder that can be made";
-    return false;
+    return Result<Done>::Fail(RequestField::Folder, "folder " + folder.string() + ": not a folder that can be made");
   }
   // The cue sheet's marked name is the probe: the sheet is written through it after the rip,
   // and an earlier rip's sheet under the final name stays as it is until then.
@@ -21,10 +20,9 @@ bool PrepareFolder(const RipPlan& plan, std::string& error) {
   const bool written = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::trunc).flush());
   std::filesystem::remove(probe, ec);
   if (!written) {
-    error = "--out " + folder.string() + ": cannot write files there";
-    return false;
+    return Result<Done>::Fail(RequestField::Folder, "folder " + folder.string() + ": cannot write files there");
   }
-  return true;
+  return Done{};
 }
 
 }  // namespace pelorin::ripper

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "ripper/result.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::ripper {
 
 // False, with a reason, when the folder cannot be made or written. Leaves nothing in it.
-bool PrepareFolder(const RipPlan& plan, std::string& error);
+Result<Done> PrepareFolder(const RipPlan& plan);
 
 }  // namespace pelorin::ripper

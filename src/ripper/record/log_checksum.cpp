@@ -42,27 +42,27 @@ std::string SealLog(std::string_view text) {
   return sealed;
 }
 
-Parsed<std::string> VerifyLog(std::string_view log) {
-  using Result = Parsed<std::string>;
+Result<std::string> VerifyLog(std::string_view log) {
+  using Answer = Result<std::string>;
   // The last checksum line counts: one quoted earlier in the log is part of the text it covers.
   std::size_t at = std::string_view::npos;
   if (log.starts_with(kLogChecksumPrefix)) at = 0;
   const std::string marker = "\n" + std::string(kLogChecksumPrefix);
   if (const auto found = log.rfind(marker); found != std::string_view::npos) at = found + 1;
-  if (at == std::string_view::npos) return Result::Fail("no checksum line: not a rip log, or cut before its end");
+  if (at == std::string_view::npos) return Answer::Fail("no checksum line: not a rip log, or cut before its end");
 
   const std::string_view body = log.substr(0, at);
   std::string_view line = log.substr(at + kLogChecksumPrefix.size());
   const auto end = line.find('\n');
   if (end != std::string_view::npos && end + 1 != line.size()) {
-    return Result::Fail("text follows the checksum line: something was added to the log");
+    return Answer::Fail("text follows the checksum line: something was added to the log");
   }
   const bool ended = end != std::string_view::npos;
   if (ended) line = line.substr(0, end);
-  if (!IsLowerHex(line) || line.size() > kDigestDigits) return Result::Fail("the checksum line is malformed");
-  if (line.size() < kDigestDigits || !ended) return Result::Fail("the checksum line is cut short: the log was truncated");
+  if (!IsLowerHex(line) || line.size() > kDigestDigits) return Answer::Fail("the checksum line is malformed");
+  if (line.size() < kDigestDigits || !ended) return Answer::Fail("the checksum line is cut short: the log was truncated");
   if (line != Sha256Hex(body)) {
-    return Result::Fail("the checksum does not match: the log was edited or truncated");
+    return Answer::Fail("the checksum does not match: the log was edited or truncated");
   }
   return std::string(line);
 }

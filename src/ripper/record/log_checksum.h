@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -22,6 +22,6 @@ std::string SealLog(std::string_view text);
 // The checksum when the log's last line is a checksum line that matches all the text before
 // it; otherwise why not: no checksum line, text after it, a malformed or cut line, or a digest
 // that does not match (the log was edited or truncated).
-Parsed<std::string> VerifyLog(std::string_view log);
+Result<std::string> VerifyLog(std::string_view log);
 
 }  // namespace pelorin::ripper

@@ -15,7 +15,7 @@ class CPelorinCtrl;
 
 namespace pelorin::ripper {
 
-// "none", "onerror", "always", the words --jitter-mode takes.
+// "none", "onerror", "always", as the log and the summary name the jitter modes.
 std::string_view JitterModeName(eJitterMode mode);
 
 // Fills the drive, the tuning and the CDDB and MusicBrainz identifiers; `speed` is the multiple

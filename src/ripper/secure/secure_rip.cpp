@@ -145,7 +145,7 @@ bool Whole(const FileResult& file) {
 
 namespace {
 
-Parsed<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                              const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                              const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   const std::int32_t blockFrames = host.Control().GetBlocks();
@@ -242,7 +242,7 @@ void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLay
 
 }  // namespace
 
-Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);

@@ -10,7 +10,7 @@
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/output/rip_output.h"
-#include "ripper/parsed.h"
+#include "ripper/result.h"
 #include "ripper/record/rip_summary.h"
 #include "ripper/rip_observer.h"
 #include "ripper/rip_plan.h"
@@ -27,7 +27,7 @@ struct SecureRipOptions {
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
 // summary's files carry their verdicts and what the secure passes did. The passes work on the
 // files under their marked names; once the last is over each file is committed (file_commit.h).
-Parsed<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options);
 

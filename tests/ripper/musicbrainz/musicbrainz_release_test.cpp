@@ -12,7 +12,7 @@ constexpr const char* kDisc = "Ou4tNFIkGilSz7nhSuwyoJUztP0-";
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-Parsed<std::vector<MusicBrainzRelease>> Parse(const std::string& text) {
+Result<std::vector<MusicBrainzRelease>> Parse(const std::string& text) {
   const auto bytes = Bytes(text);
   return ParseMusicBrainzDiscAnswer(bytes, kDisc);
 }
@@ -126,7 +126,8 @@ TEST(RipperReleaseChoiceTest, TheOneAskedForElseTheFirstWithTheOthersNamed) {
     releases[i].artist = "Artist";
   }
   releases[1].date = "2004";
-  const auto first = ChooseRelease(releases, std::nullopt);
+  // The notice quotes the caller's word for choosing a release.
+  const auto first = ChooseRelease(releases, std::nullopt, {.release = "--release ID"});
   ASSERT_TRUE(first.Ok());
   EXPECT_EQ(first->index, 0u);
   EXPECT_EQ(first->notice,
@@ -138,7 +139,7 @@ TEST(RipperReleaseChoiceTest, TheOneAskedForElseTheFirstWithTheOthersNamed) {
   EXPECT_EQ(second->notice, "");
   const auto missing = ChooseRelease(releases, std::string("nope"));
   ASSERT_FALSE(missing.Ok());
-  EXPECT_NE(missing.Error().find("--release nope: no release of this disc has that id; there are:\n  Title"),
+  EXPECT_NE(missing.Error().find("release nope: no release of this disc has that id; there are:\n  Title"),
             std::string::npos)
       << missing.Error();
   releases.resize(1);
