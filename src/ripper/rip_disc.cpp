@@ -176,12 +176,13 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
     }
     summary.codes = pregaps;
   }
-  const std::string untagged = request.format == AudioFormat::Flac ? TagVerdicts(summary, found) : std::string();
-  if (!untagged.empty()) observer.Notice(untagged);
-  const std::string unwritten = WriteRecords(*plan, disc, request, pregaps,
-                                              {.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset},
-                                              summary);
-  done.verdict = Judge(summary, unwritten, output->LastError(), observer.StopRequested());
+  if (request.format == AudioFormat::Flac) {
+    if (const auto tagged = TagVerdicts(summary, found); !tagged.Ok()) observer.Notice(tagged.Error());
+  }
+  const RipLogHeader header{.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset};
+  const auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
+  done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),
+                       observer.StopRequested());
   return {.failure = std::nullopt, .done = std::move(done)};
 }
 

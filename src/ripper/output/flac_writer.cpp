@@ -121,9 +121,9 @@ bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
          FLAC__stream_encoder_set_total_samples_estimate(encoder, samples);
 }
 
-std::string AddFlacComments(const std::string& path, const Comments& comments) {
+Result<Done> AddFlacComments(const std::string& path, const Comments& comments) {
   FLAC__Metadata_Chain* chain = FLAC__metadata_chain_new();
-  if (chain == nullptr) return path + ": no memory to tag it";
+  if (chain == nullptr) return Result<Done>::Fail(path + ": no memory to tag it");
   std::string error;
   if (!FLAC__metadata_chain_read(chain, path.c_str())) {
     error = path + ": cannot be read to tag it (" +
@@ -156,7 +156,8 @@ std::string AddFlacComments(const std::string& path, const Comments& comments) {
     }
   }
   FLAC__metadata_chain_delete(chain);
-  return error;
+  if (!error.empty()) return Result<Done>::Fail(error);
+  return Done{};
 }
 
 }  // namespace pelorin::ripper

@@ -10,6 +10,7 @@
 
 #include "ripper/output/file_writer.h"
 #include "ripper/output/vorbis_comments.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -43,7 +44,7 @@ class FlacWriter final : public FileWriter {
 bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples);
 
 // Adds comments to a FLAC file in place, in the padding its writer left; the audio is not
-// touched. Empty, or why not.
-std::string AddFlacComments(const std::string& path, const Comments& comments);
+// touched.
+Result<Done> AddFlacComments(const std::string& path, const Comments& comments);
 
 }  // namespace pelorin::ripper

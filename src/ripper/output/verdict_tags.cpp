@@ -8,7 +8,7 @@
 
 namespace pelorin::ripper {
 
-std::string TagVerdicts(const RipSummary& summary, const DiscTags& found) {
+Result<Done> TagVerdicts(const RipSummary& summary, const DiscTags& found) {
   std::string problems;
   for (const auto& file : summary.files) {
     if (file.place.kind != FilePlace::Kind::Final || !file.planned.OfATrack()) continue;
@@ -21,10 +21,12 @@ std::string TagVerdicts(const RipSummary& summary, const DiscTags& found) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08X", file.crc32);
     comments.emplace_back("CRC32", crc);
-    const std::string why = AddFlacComments(file.writtenAs, comments);
-    if (!why.empty()) problems += (problems.empty() ? "" : "; ") + why;
+    if (const auto tagged = AddFlacComments(file.writtenAs, comments); !tagged.Ok()) {
+      problems += (problems.empty() ? "" : "; ") + tagged.Error();
+    }
   }
-  return problems;
+  if (!problems.empty()) return Result<Done>::Fail(problems);
+  return Done{};
 }
 
 }  // namespace pelorin::ripper

@@ -7,10 +7,11 @@
 
 #include "ripper/disc/disc_tags.h"
 #include "ripper/record/rip_summary.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
-// Empty, or why some file could not take its tags. `found` holds what the sub-channel added.
-std::string TagVerdicts(const RipSummary& summary, const DiscTags& found);
+// Fails with why some file could not take its tags. `found` holds what the sub-channel added.
+Result<Done> TagVerdicts(const RipSummary& summary, const DiscTags& found);
 
 }  // namespace pelorin::ripper

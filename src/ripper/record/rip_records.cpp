@@ -20,7 +20,7 @@ std::string UtcNow() {
 
 }  // namespace
 
-std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
+Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
   std::string problems;
   const auto cue = WriteFileAtomically(
@@ -37,7 +37,8 @@ std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipR
   const auto log = WriteFileAtomically(logPath, SealLog(text));
   summary.log = log.Ok() ? log->string() : std::string();
   if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();
-  return problems;
+  if (!problems.empty()) return Result<Done>::Fail(problems);
+  return Done{};
 }
 
 }  // namespace pelorin::ripper

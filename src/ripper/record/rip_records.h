@@ -8,13 +8,14 @@
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/record/rip_log.h"
 #include "ripper/record/rip_summary.h"
+#include "ripper/result.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::ripper {
 
-// Empty, or why some record is missing. Fills the summary's cue sheet and log paths with the
-// files written; the log's header is dated here.
-std::string WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
+// Fails with why some record is missing, having written the others. Fills the summary's cue sheet
+// and log paths with the files written; the log's header is dated here.
+Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary);
 
 }  // namespace pelorin::ripper

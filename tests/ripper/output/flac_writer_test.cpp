@@ -49,7 +49,7 @@ TEST_F(RipperFlacWriterTest, TheAudioDecodesToTheBytesWrittenWithItsTags) {
   EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\n");
 
   // Tags added afterwards go into the room left for them; the audio is as it was.
-  EXPECT_EQ(AddFlacComments(path, {{"ACCURATERIPRESULT", "accurately ripped (v2, confidence 3 of 3)"}}), "");
+  EXPECT_TRUE(AddFlacComments(path, {{"ACCURATERIPRESULT", "accurately ripped (v2, confidence 3 of 3)"}}).Ok());
   EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\nACCURATERIPRESULT=accurately ripped (v2, "
                         "confidence 3 of 3)\n");
   EXPECT_TRUE(testing::FlacDecoded(path) == audio);
@@ -62,7 +62,7 @@ TEST_F(RipperFlacWriterTest, WhatCannotBeWrittenOrTaggedSaysSo) {
   EXPECT_FALSE(writer.Close());
   const std::string notFlac = dir_.File("x.flac");
   std::ofstream(notFlac) << "not a flac file";
-  EXPECT_NE(AddFlacComments(notFlac, {{"A", "b"}}).find("cannot be read to tag it"), std::string::npos);
+  EXPECT_NE(AddFlacComments(notFlac, {{"A", "b"}}).Error().find("cannot be read to tag it"), std::string::npos);
   // A short file: the last sample cut in half is no file that closes well.
   const std::string path = dir_.File("short.flac");
   ASSERT_TRUE(writer.Open(path, 1));

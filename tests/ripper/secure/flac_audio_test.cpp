@@ -106,7 +106,7 @@ TEST_F(RipperFlacAudioTest, ReadsSeeTheMendsAndOneRewritePutsThemAllInTheFile) {
 
   // The padding came through: the verdict's tags go into it, and nothing after it moves.
   const auto size = std::filesystem::file_size(path_);
-  EXPECT_EQ(AddFlacComments(path_, {{"ACCURATERIPRESULT", "not present in database"}}), "");
+  EXPECT_TRUE(AddFlacComments(path_, {{"ACCURATERIPRESULT", "not present in database"}}).Ok());
   EXPECT_EQ(std::filesystem::file_size(path_), size);
   EXPECT_EQ(testing::FlacTags(path_), "TITLE=Café\nTRACKNUMBER=2\nACCURATERIPRESULT=not present in database\n");
   EXPECT_TRUE(testing::FlacDecoded(path_) == mended);

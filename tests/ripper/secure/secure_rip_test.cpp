@@ -284,7 +284,7 @@ TEST(RipperSecureRipTest, AFlacRipIsMendedAsTheWavRipIs) {
       if (format == AudioFormat::Flac && ripped.summary.files.size() == 3) {
         const std::string& mended = ripped.summary.files[1].writtenAs;
         const auto size = std::filesystem::file_size(mended);
-        EXPECT_EQ(AddFlacComments(mended, {{"ACCURATERIPRESULT", "not present in database"}}), "");
+        EXPECT_TRUE(AddFlacComments(mended, {{"ACCURATERIPRESULT", "not present in database"}}).Ok());
         EXPECT_EQ(std::filesystem::file_size(mended), size);
       }
       return ripped;
