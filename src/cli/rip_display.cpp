@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
 #include "cli/event_json.h"
 #include "cli/interrupt.h"
 #include "cli/output.h"
@@ -9,7 +10,6 @@
 namespace pelorin::cli {
 namespace {
 
-constexpr double kFramesPerSecond = 75.0;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
                             .fileCount = static_cast<int>(files_.size()),
                             .done = done,
                             .total = file->end - file->start,
-                            .speed = seconds > 0 ? done / kFramesPerSecond / seconds : 0,
+                            .speed = seconds > 0 ? done / static_cast<double>(kFramesPerSecond) / seconds : 0,
                             .jitter = file->jitterDetected,
                             .retries = file->retries,
                             .elapsed = elapsed,

@@ -1,9 +1,10 @@
 #include "ripper/disc/q_subchannel_decoder.h"
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::int32_t kFramesPerSecond = 75;
 
 std::optional<int> Bcd(std::uint8_t byte) {
   const int high = byte >> 4;

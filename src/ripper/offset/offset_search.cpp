@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
 #include "drive/cd_drive.h"
 #include "ripper/offset/read_window.h"
 
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::int32_t kFrameBytes = 2352;
-constexpr std::int32_t kSamplesPerFrame = 588;
 // The control's own largest block: 63504 bytes, inside the 64 KiB that every transport moves.
 constexpr std::int32_t kFramesPerRead = 27;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cd/frame_sizes.h"
 #include "drive/cd_drive.h"
 #include "ripper/offset/read_window.h"
 
@@ -11,7 +12,7 @@ bool DriveOverreads(CDDrive& drive, std::int32_t offsetSamples, FrameRange audio
   if (offsetSamples == 0 || audioFrames.end <= audioFrames.start) return false;
   // The read command is chosen on the first preparation; the extraction prepares again anyway.
   if (!drive.PrepareAudioRead()) return false;
-  std::array<std::uint8_t, 2352> frame{};
+  std::array<std::uint8_t, kFrameBytes> frame{};
   return drive.ReadFrames(OverreadProbeFrame(offsetSamples, audioFrames), 1, frame.data(),
                           static_cast<std::uint32_t>(frame.size())) == cdNoError;
 }

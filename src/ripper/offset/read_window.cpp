@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::int64_t kFrameBytes = 2352;
 
 // Stream positions before the disc's first byte are negative; frames must still round down.
 std::int64_t FloorFrames(std::int64_t bytes) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "cd/frame_sizes.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/disc/frame_range.h"
 #include "ripper/result.h"
@@ -19,7 +20,6 @@ namespace pelorin::ripper {
 
 // Ten frames either way: drive lists hold nothing near it, and the virtual drive goes no further.
 inline constexpr std::int32_t kMaxReadOffsetSamples = 5880;
-inline constexpr std::int32_t kSampleBytes = 4;
 
 // Where the drive may be asked for audio: the frames from the first audio track's pregap to the
 // end of the last audio track.

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <span>
 
+#include "cd/frame_sizes.h"
 #include "platform/sync.h"
 #include "ripper/output/file_writer.h"
 #include "ripper/output/track_checksums.h"
@@ -21,7 +22,7 @@ namespace pelorin::ripper {
 class AudioPipeline {
  public:
   // Whole frames per slot, and slots: 4 x 224 frames is 2 MB, a few reads of the control each.
-  static constexpr std::size_t kSlotBytes = 224 * 2352;
+  static constexpr std::size_t kSlotBytes = 224 * kFrameBytes;
   static constexpr std::size_t kSlots = 4;
 
   // Writes to the file that `writer` has open; the writer outlives the pipeline.

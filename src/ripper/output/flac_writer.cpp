@@ -5,13 +5,14 @@
 
 #include <vector>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
 constexpr unsigned kChannels = 2;
 constexpr unsigned kBitsPerSample = 16;
 constexpr unsigned kSampleRate = 44100;
-constexpr unsigned kSamplesPerFrame = 588;
 // flac's own default: a good size for the time it takes.
 constexpr unsigned kCompression = 5;
 // Room for the tags added after the rip (the AccurateRip verdict) and a tagger's later edits.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cd/frame_sizes.h"
 #include "ripper/output/safe_name.h"
 
 namespace pelorin::ripper {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
-constexpr unsigned long kSamplesPerFrame = 588;
 // -V 2: transparent for nearly everyone at about 190 kbit/s, what CD rippers offer first.
 constexpr int kVbrQuality = 2;
 // libmp3lame's own bounds for what one call may hand back.

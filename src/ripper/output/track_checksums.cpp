@@ -6,11 +6,11 @@
 #include <bit>
 #include <cstring>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::uint32_t kSamplesPerFrame = 588;
-constexpr std::size_t kFrameBytes = 2352;
 
 // A little-endian sample, read as one 16-bit load where the machine is little-endian itself.
 std::int16_t SampleAt(const std::uint8_t* bytes) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "cd/frame_sizes.h"
 #include "ripper/accuraterip/accurate_rip_checksums.h"
 #include "ripper/rip_plan.h"
 
@@ -39,7 +40,7 @@ class TrackChecksums {
   std::optional<AccurateRip> accurate_;
   std::uint16_t peak_ = 0;
   // The start of a frame that the last piece cut off.
-  std::array<std::uint8_t, 2352> partial_{};
+  std::array<std::uint8_t, kFrameBytes> partial_{};
   std::size_t partialBytes_ = 0;
 };
 

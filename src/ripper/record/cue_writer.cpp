@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
@@ -12,7 +14,8 @@ const char* FileType(AudioFormat format) { return format == AudioFormat::Mp3 ? "
 
 std::string Msf(std::int32_t frames) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 4500, frames / 75 % 60, frames % 75);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / kFramesPerMinute, frames / kFramesPerSecond % 60,
+                frames % kFramesPerSecond);
   return text;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin::ripper {
 namespace {
 
@@ -26,8 +28,8 @@ std::string PlaylistText(const RipSummary& summary, const DiscTags& tags) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d", file.planned.number);
     const std::string title = fields.title.empty() ? "Track " + std::string(number) : fields.title;
-    // Whole seconds, as players show them; 75 frames a second.
-    const std::uint32_t seconds = (file.planned.Frames() + 37) / 75;
+    // Whole seconds, as players show them, to the nearest.
+    const std::uint32_t seconds = (file.planned.Frames() + kFramesPerSecond / 2) / kFramesPerSecond;
     text += "#EXTINF:" + std::to_string(seconds) + "," + OneLine(artist) + " - " + OneLine(title) + "\n";
     // Beside the playlist, so the name alone finds it wherever the folder is moved.
     text += file.planned.name + "\n";

@@ -8,14 +8,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "cd/frame_sizes.h"
 #include "ripper/output/flac_writer.h"
 
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::uint64_t kBytesPerSample = 4;  // 16-bit left, 16-bit right
-constexpr std::uint64_t kSamplesPerFrame = 588;
-constexpr std::uint64_t kFrameBytes = kSamplesPerFrame * kBytesPerSample;
 
 // Audio bytes from `byteAt` on, in the file's order; the receiver may change them before they
 // go any further.
@@ -47,7 +45,7 @@ FLAC__StreamDecoderWriteStatus TakeFrame(const FLAC__StreamDecoder*, const FLAC_
   const std::uint64_t from = decoding.next;
   const std::uint64_t to = std::min<std::uint64_t>(at + header.blocksize, decoding.end);
   if (from >= to) return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  decoding.bytes.resize((to - from) * kBytesPerSample);
+  decoding.bytes.resize((to - from) * kSampleBytes);
   std::uint8_t* out = decoding.bytes.data();
   for (std::uint64_t s = from - at; s < to - at; ++s) {
     for (const FLAC__int32* channel : {channels[0], channels[1]}) {
@@ -56,7 +54,7 @@ FLAC__StreamDecoderWriteStatus TakeFrame(const FLAC__StreamDecoder*, const FLAC_
       *out++ = static_cast<std::uint8_t>(value >> 8);
     }
   }
-  (*decoding.take)(from * kBytesPerSample, decoding.bytes);
+  (*decoding.take)(from * kSampleBytes, decoding.bytes);
   decoding.next = to;
   return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -194,7 +192,7 @@ std::vector<std::uint8_t> FlacAudio::Read(std::int32_t first, std::uint32_t fram
   const std::uint64_t endSample = firstSample + std::uint64_t{frames} * kSamplesPerFrame;
   if (endSample > samples_) return {};
   std::vector<std::uint8_t> audio(std::uint64_t{frames} * kFrameBytes);
-  const std::uint64_t base = firstSample * kBytesPerSample;
+  const std::uint64_t base = firstSample * kSampleBytes;
   const bool read = Decode(path_, firstSample, endSample, [&](std::uint64_t at, std::span<std::uint8_t> bytes) {
     std::memcpy(audio.data() + (at - base), bytes.data(), bytes.size());
   });
@@ -205,7 +203,7 @@ std::vector<std::uint8_t> FlacAudio::Read(std::int32_t first, std::uint32_t fram
 
 bool FlacAudio::Replace(std::int32_t first, std::span<const std::uint8_t> audio) {
   if (first < 0 || audio.size() % kFrameBytes != 0 ||
-      (static_cast<std::uint64_t>(first) * kFrameBytes + audio.size()) / kBytesPerSample > samples_) {
+      (static_cast<std::uint64_t>(first) * kFrameBytes + audio.size()) / kSampleBytes > samples_) {
     return false;
   }
   for (std::size_t at = 0; at < audio.size(); at += kFrameBytes) {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "cd/frame_sizes.h"
 #include "engine/wav_header.h"
 #include "ripper/secure/flac_audio.h"
 
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::streamoff kFrameBytes = 2352;
 
 std::streamoff AudioAt(std::int32_t frame) {
   return static_cast<std::streamoff>(kWavHeaderBytes) + static_cast<std::streamoff>(frame) * kFrameBytes;

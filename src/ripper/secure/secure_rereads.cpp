@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cd/frame_sizes.h"
 #include "ripper/secure/disputed_frames.h"
 #include "ripper/secure/pcm_file.h"
 #include "ripper/secure/sample_vote.h"
@@ -11,8 +12,6 @@
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::size_t kFrameBytes = 2352;
-constexpr std::size_t kSamplesPerFrame = 588;
 
 // A read is where it should be when the frames beside the piece read as the file has them. Those
 // frames may be damaged themselves and read a little differently each time, so most of their

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "cd/frame_sizes.h"
 #include "engine/extraction_types.h"
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
@@ -55,7 +56,6 @@ std::string WrittenPath(const FileResult& file) {
 
 // Room either side of a track for the search for other pressings: the widest offset drives have.
 constexpr std::int32_t kPressingRoomFrames = 10;
-constexpr std::uint32_t kSamplesPerFrame = 588;
 
 // Where a track that the database does not confirm would match it: its file's audio with ten
 // frames of the disc read either side, searched at every shift in one pass.

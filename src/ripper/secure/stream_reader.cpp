@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
 #include "drive/cd_drive.h"
 #include "drive/read_commands.h"
 
 namespace pelorin::ripper {
 namespace {
 
-constexpr std::int32_t kFrameBytes = 2352;
 // Farther than any drive's audio cache reaches (the largest hold a few thousand frames), so a
 // read there refills the cache with frames that are not the ones to be read again.
 constexpr std::int32_t kFlushDistance = 6000;
@@ -22,7 +22,7 @@ std::int32_t CacheFlushFrame(std::int32_t first, std::int32_t end, std::int32_t 
   if (first - kFlushDistance >= 0) return first - kFlushDistance;
   // A disc too short to leave the cache's reach: the farthest frame from the ones to read, but
   // one that any offset still lets the drive read, or the drive refuses it and keeps its cache.
-  const std::int32_t room = kMaxReadOffsetSamples / 588 + 1;
+  const std::int32_t room = kMaxReadOffsetSamples / kSamplesPerFrame + 1;
   return first > leadOut - end ? std::min(room, leadOut - 1) : std::max(0, leadOut - 1 - room);
 }
 
