@@ -4,8 +4,8 @@
 
 #include "cd/frame_sizes.h"
 #include "cli/event_json.h"
-#include "cli/interrupt.h"
 #include "cli/output.h"
+#include "platform/terminal.h"
 
 namespace pelorin::cli {
 namespace {
@@ -22,8 +22,8 @@ void RipDisplay::Notice(const std::string& text) { cli::Notice(text); }
 void RipDisplay::Starting(const std::string& musicBrainzStatus, const std::vector<std::string>& notices) {
   if (!jsonOut_) WriteOut("MusicBrainz: " + musicBrainzStatus + "\n");
   for (const std::string& notice : notices) cli::Notice(notice);
-  if (!jsonOut_) progress_.emplace(StandardOutputIsTerminal());
-  WatchForInterrupt();
+  if (!jsonOut_) progress_.emplace(platform::StandardOutputIsTerminal());
+  platform::WatchForInterrupt();
 }
 
 void RipDisplay::RunPlanned(const ripper::RipPlan& plan) {
@@ -49,7 +49,7 @@ void RipDisplay::RunStarted() {
 void RipDisplay::PassStarted(ripper::RipPass pass) {
   const bool test = pass == ripper::RipPass::Test;
   Emit(EventJson(test ? "TestPassStart" : "RereadStart"));
-  if (!progress_ || !StandardOutputIsTerminal()) return;
+  if (!progress_ || !platform::StandardOutputIsTerminal()) return;
   WriteOut(progress_->Finish() + (test ? "test pass: the tracks the database cannot confirm, read again\n"
                                        : "re-reading the frames test and copy disagree on\n"));
 }
@@ -75,7 +75,7 @@ void RipDisplay::RunEnded() {
   if (progress_) WriteOut(progress_->Finish());
 }
 
-bool RipDisplay::StopRequested() { return Interrupted(); }
+bool RipDisplay::StopRequested() { return platform::Interrupted(); }
 
 void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
   if (!progress_ || file == nullptr) return;
@@ -103,7 +103,7 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
                             .retries = file->retries,
                             .elapsed = elapsed,
                             .remaining = remaining};
-  WriteOut(progress_->Update(state, TerminalColumns()));
+  WriteOut(progress_->Update(state, platform::TerminalColumns()));
 }
 
 }  // namespace pelorin::cli

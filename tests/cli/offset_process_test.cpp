@@ -8,7 +8,7 @@
 #include "disc_fixtures.h"
 #include "ripper/accuraterip/accurate_rip_checksums.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 

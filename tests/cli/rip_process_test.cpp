@@ -11,7 +11,7 @@
 #include "emulator/disc_image.h"
 #include "ripper/output/crc32.h"
 #include "ripper/output/id3_reader.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {

@@ -11,7 +11,7 @@
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_response.h"
 #include "ripper/disc/disc_layout.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "ripper/output/file_space.h"
+#include "platform/file_storage.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -55,7 +55,7 @@ void FilePreparer::BeginFrom(std::size_t first) {
     if (ec || space.available < files_[first > 0 ? first - 1 : 0].bytesFromHere) return;
     file.state = State::Making;
     file.thread = std::make_unique<platform::Thread>();
-    if (!file.thread->Start([&file] { file.made = CreateFileWithStorage(file.hidden, file.planned.bytes); })) {
+    if (!file.thread->Start([&file] { file.made = platform::CreateFileWithStorage(file.hidden, file.planned.bytes); })) {
       file.state = State::Dropped;
       return;
     }

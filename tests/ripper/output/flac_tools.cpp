@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/run_process.h"
+#include "support/run_process.h"
 
 namespace pelorin::testing {
 

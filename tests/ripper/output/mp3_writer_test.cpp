@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/run_process.h"
+#include "support/run_process.h"
 #include "engine/extraction_types.h"
 #include "ripper/output/guarded_writer.h"
 #include "ripper/output/id3_reader.h"

@@ -1,5 +1,6 @@
-// The one POSIX file of the command line: whether standard output is a terminal and how wide,
-// and the interrupt signals.
+// POSIX body of the terminal seam: isatty, TIOCGWINSZ and the interrupt signals.
+#include "platform/terminal.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,10 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/interrupt.h"
-#include "cli/output.h"
-
-namespace pelorin::cli {
+namespace pelorin::platform {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -44,4 +42,4 @@ void WatchForInterrupt() {
 
 bool Interrupted() { return interrupted != 0; }
 
-}  // namespace pelorin::cli
+}  // namespace pelorin::platform

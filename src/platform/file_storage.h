@@ -1,10 +1,11 @@
-// A file's storage taken before its bytes are written.
+// A file's storage taken before its bytes are written. Only the ripper asks for it, and only the
+// native build has a ripper, so there is a POSIX body alone.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 
-namespace pelorin::ripper {
+namespace pelorin::platform {
 
 // Creates `path`, where nothing may be yet, `bytes` long with every byte of its storage taken
 // (read back as zeros). False, with nothing left at `path`, when the file cannot be made or its
@@ -12,4 +13,4 @@ namespace pelorin::ripper {
 // would cost what taking the storage ahead is meant to save.
 bool CreateFileWithStorage(const std::filesystem::path& path, std::uint64_t bytes);
 
-}  // namespace pelorin::ripper
+}  // namespace pelorin::platform

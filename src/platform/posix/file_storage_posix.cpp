@@ -1,10 +1,11 @@
-// fallocate(2) where the system has it; elsewhere no file is made ahead.
+// POSIX body of the file storage seam: fallocate(2) where the system has it; elsewhere no file is
+// made ahead.
+#include "platform/file_storage.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ripper/output/file_space.h"
-
-namespace pelorin::ripper {
+namespace pelorin::platform {
 
 bool CreateFileWithStorage(const std::filesystem::path& path, std::uint64_t bytes) {
 #if defined(__linux__)
@@ -23,4 +24,4 @@ bool CreateFileWithStorage(const std::filesystem::path& path, std::uint64_t byte
 #endif
 }
 
-}  // namespace pelorin::ripper
+}  // namespace pelorin::platform
