@@ -14,7 +14,7 @@
 #include "ripper/offset/read_window.h"
 #include "ripper/output/track_checksums.h"
 #include "ripper/rip_run.h"
-#include "ripper/wav_reader.h"
+#include "support/wav_reader.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::ripper {

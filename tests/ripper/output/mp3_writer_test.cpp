@@ -12,7 +12,7 @@
 #include "engine/extraction_types.h"
 #include "ripper/output/guarded_writer.h"
 #include "ripper/output/id3_reader.h"
-#include "ripper/wav_reader.h"
+#include "support/wav_reader.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/extraction_types.h"
 #include "ripper/output/file_commit.h"
-#include "ripper/wav_reader.h"
+#include "support/wav_reader.h"
 #include "support/temp_dir.h"
 #include "wav_oracle.h"
 

@@ -1,10 +1,12 @@
-#include "wav_reader.h"
+#include "support/wav_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "support/file_contents.h"
 
 namespace pelorin::testing {
 namespace {
@@ -15,6 +17,18 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
 }
 
 }  // namespace
+
+std::optional<ParsedWav> ParseWav(const std::string& path) {
+  const auto bytes = ReadWholeFile(path);
+  if (bytes.size() < 44) return std::nullopt;
+  ParsedWav wav;
+  wav.header.assign(bytes.begin(), bytes.begin() + 44);
+  wav.riffSize = LittleEndian32(&bytes[4]);
+  wav.dataSize = LittleEndian32(&bytes[40]);
+  if (bytes.size() - 44 < wav.dataSize) return std::nullopt;
+  wav.data.assign(bytes.begin() + 44, bytes.begin() + 44 + wav.dataSize);
+  return wav;
+}
 
 bool ReadWavData(const std::filesystem::path& path, const std::function<void(std::span<const std::uint8_t>)>& take,
                  std::string& error) {
