@@ -25,7 +25,8 @@ namespace {
 
 template <class T>
 RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
-  return {.failure = RipDiscFailure{.kind = kind, .field = failed.FailedField(), .message = failed.Error()}, .done = {}};
+  const RipDiscFailure failure{.kind = kind, .field = failed.FailedField(), .message = failed.Error()};
+  return {.failure = failure, .done = {}};
 }
 
 // The control's tuning from the request; what is not given stays as the control has it, except
@@ -145,7 +146,9 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
 
   std::vector<std::string> notices;
   if (!tags->notice.empty()) notices.push_back(tags->notice);
-  if (std::string hidden = HiddenTrackNotice(disc, *plan, asked.words); !hidden.empty()) notices.push_back(std::move(hidden));
+  if (std::string hidden = HiddenTrackNotice(disc, *plan, asked.words); !hidden.empty()) {
+    notices.push_back(std::move(hidden));
+  }
   observer.Starting(tags->status, notices);
 
   RipSetup setup;

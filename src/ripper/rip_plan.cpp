@@ -9,6 +9,12 @@
 namespace pelorin::ripper {
 namespace {
 
+// A reason about the tracks asked for, in the ripper's words.
+template <class T>
+Result<T> RefuseTracks(const std::string& why) {
+  return Result<T>::Fail(RequestField::Tracks, "tracks: " + why);
+}
+
 // The encoders are handed a WAV header too, so every format stops where a WAV file must.
 constexpr std::int64_t kMaxFileFrames = kMaxWavDataBytes / kFrameBytes;
 
@@ -29,7 +35,7 @@ Result<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
     for (const auto& track : disc.tracks) {
       if (track.number <= given[i] || !track.audio) continue;
       if (std::find(given.begin(), given.end(), track.number) != given.end()) {
-        return Result<std::vector<int>>::Fail(RequestField::Tracks, "tracks: track " + std::to_string(track.number) + " is listed twice");
+        return RefuseTracks<std::vector<int>>("track " + std::to_string(track.number) + " is listed twice");
       }
       numbers.push_back(track.number);
     }
@@ -42,13 +48,13 @@ Result<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
 Result<PlannedFile> HiddenTrack(const DiscLayout& disc) {
   const TrackEntry* first = disc.tracks.empty() ? nullptr : &disc.tracks.front();
   if (first == nullptr || !first->audio) {
-    return Result<PlannedFile>::Fail(RequestField::Tracks, "tracks: track 0 is the audio before an audio first track, which this disc does not have");
+    return RefuseTracks<PlannedFile>("track 0 is the audio before an audio first track, which this disc does not have");
   }
   if (first->start <= 0) {
-    return Result<PlannedFile>::Fail(RequestField::Tracks, "tracks: the disc has no hidden track: track " + std::to_string(first->number) +
+    return RefuseTracks<PlannedFile>("the disc has no hidden track: track " + std::to_string(first->number) +
                                      " starts at frame 0");
   }
-  if (first->start > kMaxFileFrames) return Result<PlannedFile>::Fail(RequestField::Tracks, "tracks: track 0 has " + TooLong(first->start));
+  if (first->start > kMaxFileFrames) return RefuseTracks<PlannedFile>("track 0 has " + TooLong(first->start));
   return PlannedFile{.number = kHiddenTrack,
                      .start = 0,
                      .end = first->start,
@@ -89,15 +95,13 @@ Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const
   };
 
   if (request.range) {
+    const std::string range =
+        "range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end);
     if (request.range->end > disc.leadOut) {
-      return Answer::Fail(RequestField::Range, "range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
-                          ": the disc ends at frame " + std::to_string(disc.leadOut));
+      return Answer::Fail(RequestField::Range, range + ": the disc ends at frame " + std::to_string(disc.leadOut));
     }
     const std::int64_t frames = std::int64_t{request.range->end} - request.range->start;
-    if (frames > kMaxFileFrames) {
-      return Answer::Fail(RequestField::Range, "range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
-                          ": " + TooLong(frames));
-    }
+    if (frames > kMaxFileFrames) return Answer::Fail(RequestField::Range, range + ": " + TooLong(frames));
     add({.number = 1, .start = request.range->start, .end = request.range->end});
   } else {
     std::vector<int> numbers = request.tracks;
@@ -119,26 +123,27 @@ Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const
       }
       const TrackEntry* track = disc.Find(number);
       if (track == nullptr) {
-        std::string reason = "tracks: track " + std::to_string(number) + " is not on the disc";
+        std::string reason = "track " + std::to_string(number) + " is not on the disc";
         if (!disc.tracks.empty()) {
           reason += ", which has tracks " + std::to_string(disc.tracks.front().number) + " to " +
                     std::to_string(disc.tracks.back().number);
         }
-        return Answer::Fail(RequestField::Tracks, reason);
+        return RefuseTracks<RipPlan>(reason);
       }
-      if (!track->audio) return Answer::Fail(RequestField::Tracks, "tracks: track " + std::to_string(number) + " is a data track");
+      if (!track->audio) return RefuseTracks<RipPlan>("track " + std::to_string(number) + " is a data track");
       // The drive's table may end an audio track a session gap before a data track that follows
       // it directly; such a track has no frames to rip.
       if (track->length <= 0) {
-        return Answer::Fail(RequestField::Tracks, "tracks: track " + std::to_string(number) + " has no frames (the drive reports a length of " +
-                            std::to_string(track->length) + ")");
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) +
+                                     " has no frames (the drive reports a length of " +
+                                     std::to_string(track->length) + ")");
       }
       if (track->length > kMaxFileFrames) {
-        return Answer::Fail(RequestField::Tracks, "tracks: track " + std::to_string(number) + " has " + TooLong(track->length));
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) + " has " + TooLong(track->length));
       }
       // Wide arithmetic: the table is the drive's, and a garbled one may hold any address.
       if (std::int64_t{track->start} + track->length > disc.leadOut) {
-        return Answer::Fail(RequestField::Tracks, "tracks: track " + std::to_string(number) + " runs past the lead-out at frame " +
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) + " runs past the lead-out at frame " +
                             std::to_string(disc.leadOut));
       }
       add({.number = number,

@@ -34,7 +34,8 @@ Result<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   out.tags.musicBrainzDiscId = discId;
   if (offline) {
     if (release) {
-      return Result<TagsOutcome>::Fail(RequestField::Release, "release needs MusicBrainz, which " + words.offline + " does not ask");
+      return Result<TagsOutcome>::Fail(RequestField::Release,
+                                       "release needs MusicBrainz, which " + words.offline + " does not ask");
     }
     out.status = "not asked (" + words.offline + ")";
     NameFromCdText(out, cdText);
@@ -44,7 +45,8 @@ Result<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   const MusicBrainzLookup lookup = client.LookUpDisc(discId);
   if (lookup.state == State::Unavailable) {
     if (release) {
-      return Result<TagsOutcome>::Fail(RequestField::Release, "release: MusicBrainz could not be asked: " + lookup.reason);
+      return Result<TagsOutcome>::Fail(RequestField::Release,
+                                       "release: MusicBrainz could not be asked: " + lookup.reason);
     }
     out.status = "not available (" + lookup.reason + ")";
     if (!NameFromCdText(out, cdText)) out.status += "; the files are named without it";
