@@ -2,10 +2,10 @@
 // look-ups that name its files to the sealed log beside them, and returns what the rip did.
 // Whoever calls it parses and presents; everything between is the ripper's.
 //
-// In order: the read offset is chosen (given, else remembered for the drive's model) and the
-// drive asked once whether it overreads; MusicBrainz, else the disc's CD-Text, names and tags
-// the files; the rip is planned once, its folder made, the control tuned; the AccurateRip
-// database is asked; the passes run (copy, test, re-reads, other pressings); the Q
+// In order: the read offset is chosen (given, else remembered for the drive's model);
+// MusicBrainz, else the disc's CD-Text, names and tags the files; the rip is planned once, and
+// its reads placed again should the drive, asked once, read past the disc's edges; a given
+// offset is remembered, the control tuned, the folder made; the AccurateRip database is asked; the passes run (copy, test, re-reads, other pressings); the Q
 // sub-channel's pregaps and codes are read; FLAC files take the verdicts as tags; then the cue
 // sheet, the playlist and the sealed log are written.
 #pragma once
@@ -30,7 +30,7 @@ class PelorinHost;
 
 namespace pelorin::ripper {
 
-// The control's read settings a rip allows.
+// The most frames one read of a rip takes, and so the most it may be told to take.
 inline constexpr std::int32_t kMaxBlocks = 27;
 // One frame of every 27-frame read re-read: about 4% more reading, and a slip of up to 294
 // samples late or 588 early found and joined to the sample.
@@ -71,9 +71,11 @@ class RipDiscObserver : public RipObserver {
   virtual void Starting(const std::string& musicBrainzStatus, const std::vector<std::string>& notices) = 0;
 };
 
+// Why the rip did not run: a Result's reason (result.h), with whose fault it was, which a caller
+// needs to answer differently (the user's, or the drive's).
 struct RipDiscFailure {
   enum class Kind {
-    Request,  // the request cannot be met on this disc; nothing was read or written
+    Request,  // the request cannot be met on this disc or in this folder; no audio was read
     Run,      // the control or the drive would not rip
   };
   Kind kind = Kind::Request;
