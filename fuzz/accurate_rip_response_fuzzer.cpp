@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "ripper/accurate_rip_response.h"
+#include "ripper/accuraterip/accurate_rip_response.h"
 
 namespace {
 

@@ -76,7 +76,7 @@ void UseDrive(const pelorin::emulator::DriveDescription& description) {
   drive.GetTableOfContents();
   AskForMetadata(*device, FramesWorthReading(description.faults));
   if (!drive.PrepareAudioRead()) return;
-  std::vector<std::uint8_t> buffer(2 * pelorin::kCddaFrameBytes);
+  std::vector<std::uint8_t> buffer(2 * pelorin::kFrameBytes);
   for (const std::int32_t frame : FramesWorthReading(description.faults)) {
     drive.ReadFrames(frame, 2, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
   }

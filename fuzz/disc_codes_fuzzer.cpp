@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "ripper/cd_text.h"
-#include "ripper/pregap_search.h"
-#include "ripper/subchannel_q.h"
+#include "ripper/disc/cd_text_decoder.h"
+#include "ripper/disc/pregap_search.h"
+#include "ripper/disc/q_subchannel_decoder.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ class ReplyDevice final : public pelorin::platform::ScsiDevice {
 void ReadFrames(CDDrive& drive, FuzzedDataProvider& input) {
   const auto first = input.ConsumeIntegral<std::int32_t>();
   const auto count = input.ConsumeIntegralInRange<std::uint32_t>(0, 27);
-  std::vector<std::uint8_t> buffer(count * pelorin::kCddaFrameBytes);
+  std::vector<std::uint8_t> buffer(count * pelorin::kFrameBytes);
   drive.ReadFrames(first, count, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "ripper/musicbrainz_release.h"
-#include "ripper/name_pattern.h"
-#include "ripper/release_choice.h"
-#include "ripper/safe_name.h"
+#include "ripper/musicbrainz/musicbrainz_release.h"
+#include "ripper/musicbrainz/release_choice.h"
+#include "ripper/output/name_pattern.h"
+#include "ripper/output/safe_name.h"
 
 namespace {
 

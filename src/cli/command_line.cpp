@@ -10,7 +10,7 @@
 namespace pelorin::cli {
 
 using ripper::NamePattern;
-using ripper::Parsed;
+using ripper::Result;
 
 namespace {
 
@@ -85,13 +85,28 @@ struct GivenOption {
   std::string_view value;
 };
 
-Parsed<std::int16_t> Small(std::string_view option, std::string_view text, std::int32_t min, std::int32_t max) {
+Result<std::int16_t> Small(std::string_view option, std::string_view text, std::int32_t min, std::int32_t max) {
   auto value = ParseBoundedInteger(option, text, min, max);
-  if (!value.Ok()) return Parsed<std::int16_t>::Fail(value.Error());
+  if (!value.Ok()) return Result<std::int16_t>::Fail(value.Error());
   return static_cast<std::int16_t>(*value);
 }
 
 // Applies one option; an empty result means it was taken.
+// The option that gives each field of the ripper's request.
+std::string_view OptionOf(ripper::RequestField field) {
+  switch (field) {
+    case ripper::RequestField::None: return "";
+    case ripper::RequestField::Tracks: return "--tracks";
+    case ripper::RequestField::Range: return "--range";
+    case ripper::RequestField::Folder: return "--out";
+    case ripper::RequestField::NamePattern: return "--name";
+    case ripper::RequestField::Release: return "--release";
+    case ripper::RequestField::Blocks: return "--blocks";
+    case ripper::RequestField::Speed: return "--speed";
+  }
+  return "";
+}
+
 std::string Apply(CommandLine& line, const GivenOption& given) {
   const std::string_view name = given.spec->name;
   const std::string_view value = given.value;
@@ -103,7 +118,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--offline") line.offline = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
-    if (!parsed.Ok()) return parsed.Error();
+    if (!parsed.Ok()) return InOptionWords(parsed.FailedField(), parsed.Error());
     field = *parsed;
     return {};
   };
@@ -130,11 +145,11 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
     line.rip.outDir = std::filesystem::path(std::string(value));
     return {};
   }
-  if (name == "--name") return take(NamePattern::Parse(value), line.rip.name);
+  if (name == "--name") return take(NamePattern::Parse(value, RipperWords()), line.rip.name);
   if (name == "--format") return take(ParseAudioFormat(value), line.rip.format);
   if (name == "--jitter-mode") return take(ParseJitterMode(value), line.tuning.jitterMode);
-  if (name == "--overlap") return take(Small(name, value, 0, kMaxBlocks - 1), line.tuning.overlap);
-  if (name == "--blocks") return take(Small(name, value, 1, kMaxBlocks), line.tuning.blocks);
+  if (name == "--overlap") return take(Small(name, value, 0, ripper::kMaxBlocks - 1), line.tuning.overlap);
+  if (name == "--blocks") return take(Small(name, value, 1, ripper::kMaxBlocks), line.tuning.blocks);
   if (name == "--retries") return take(Small(name, value, 1, kMaxRetries), line.tuning.retries);
   if (name == "--speed") return take(Small(name, value, 1, kMaxSpeed), line.tuning.speed);
   if (name == "--offset") {
@@ -152,7 +167,7 @@ std::string CheckCombinations(const CommandLine& line) {
   if (drives > 1) return "choose one of --drive, --image and --virtual";
   if (line.command == Command::Rip) {
     if (!line.rip.tracks.empty() && line.rip.range) return "choose either --tracks or --range";
-    const std::int32_t blocks = line.tuning.blocks.value_or(kMaxBlocks);
+    const std::int32_t blocks = line.tuning.blocks.value_or(ripper::kMaxBlocks);
     if (line.tuning.burst && (line.tuning.jitterMode || line.tuning.overlap)) {
       return "--burst compares no overlap: give it without --jitter-mode and --overlap";
     }
@@ -165,8 +180,22 @@ std::string CheckCombinations(const CommandLine& line) {
 
 }  // namespace
 
-Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
-  using Result = Parsed<CommandLine>;
+ripper::ChoiceWords RipperWords() {
+  return {.givenOffset = "--offset",
+          .offline = "--offline",
+          .hiddenTrack = "-t 0-",
+          .folder = "--out",
+          .release = "--release ID"};
+}
+
+std::string InOptionWords(ripper::RequestField field, const std::string& reason) {
+  const std::string_view word = ripper::FieldWord(field);
+  if (field == ripper::RequestField::None || reason.compare(0, word.size(), word) != 0) return reason;
+  return std::string(OptionOf(field)) + reason.substr(word.size());
+}
+
+Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
+  using Answer = Result<CommandLine>;
   CommandLine line;
   std::optional<Command> command;
   std::vector<std::string_view> operands;
@@ -182,7 +211,7 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
         for (const auto& [name, value] : kCommands) {
           if (name == arg) command = value;
         }
-        if (!command) return Result::Fail("unknown command '" + std::string(arg) + "'");
+        if (!command) return Answer::Fail("unknown command '" + std::string(arg) + "'");
       } else {
         operands.push_back(arg);
       }
@@ -197,7 +226,7 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
       arg = arg.substr(0, equals);
     }
     const OptionSpec* spec = FindOption(arg);
-    if (spec == nullptr) return Result::Fail("unknown option '" + std::string(arg) + "'");
+    if (spec == nullptr) return Answer::Fail("unknown option '" + std::string(arg) + "'");
     if (spec->name == "--") {
       onlyOperands = true;
       continue;
@@ -210,7 +239,7 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
       version = true;
       continue;
     }
-    if (!spec->takesValue && inlineValue) return Result::Fail(std::string(arg) + " takes no value");
+    if (!spec->takesValue && inlineValue) return Answer::Fail(std::string(arg) + " takes no value");
     std::string_view value;
     if (spec->takesValue) {
       if (inlineValue) {
@@ -218,7 +247,7 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        return Result::Fail(std::string(arg) + " needs a value");
+        return Answer::Fail(std::string(arg) + " needs a value");
       }
     }
     options.push_back({spec, value});
@@ -229,58 +258,51 @@ Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     for (const auto& [name, value] : kCommands) {
       if (name == operands.front()) line.helpTopic = value;
     }
-    if (!line.helpTopic) return Result::Fail("help: unknown command '" + std::string(operands.front()) + "'");
+    if (!line.helpTopic) return Answer::Fail("help: unknown command '" + std::string(operands.front()) + "'");
   } else if (help && command && *command != Command::Help) {
     line.helpTopic = *command;
   }
   line.command = help ? Command::Help : version ? Command::Version : command.value_or(Command::Help);
   // vdrive hands the rest of its line to another program, so only a line it begins is its own.
-  if (line.command == Command::Vdrive) return Result::Fail("vdrive must be the first word, before any option");
+  if (line.command == Command::Vdrive) return Answer::Fail("vdrive must be the first word, before any option");
   if (line.helpTopic == Command::Help || line.helpTopic == Command::Version) line.helpTopic.reset();
   if (line.command == Command::Help || line.command == Command::Version) return line;
 
   for (const GivenOption& given : options) {
     if (!InScope(given.spec->scope, line.command)) {
-      return Result::Fail(std::string(given.spec->name) + " does not apply to this command");
+      return Answer::Fail(std::string(given.spec->name) + " does not apply to this command");
     }
-    if (std::string why = Apply(line, given); !why.empty()) return Result::Fail(why);
+    if (std::string why = Apply(line, given); !why.empty()) return Answer::Fail(why);
   }
 
   if (line.command == Command::OffsetFind) {
     // Offsets are given to a rip with --offset; finding one is the only command about them.
-    if (operands.size() != 1 || operands[0] != "find") return Result::Fail("offset takes one word: find");
+    if (operands.size() != 1 || operands[0] != "find") return Answer::Fail("offset takes one word: find");
     operands.clear();
   }
   const bool needsOperand =
       line.command == Command::Play || line.command == Command::Speed || line.command == Command::VerifyLog;
   if (operands.size() > (needsOperand ? 1u : 0u)) {
-    return Result::Fail("unexpected argument '" + std::string(operands.back()) + "'");
+    return Answer::Fail("unexpected argument '" + std::string(operands.back()) + "'");
   }
   if (needsOperand) {
-    if (operands.empty() && line.command == Command::VerifyLog) return Result::Fail("verify-log needs a log file");
-    if (operands.empty()) return Result::Fail(line.command == Command::Play ? "play needs a track number" : "speed needs a multiple of 1x");
+    if (operands.empty() && line.command == Command::VerifyLog) return Answer::Fail("verify-log needs a log file");
+    if (operands.empty()) return Answer::Fail(line.command == Command::Play ? "play needs a track number" : "speed needs a multiple of 1x");
     if (line.command == Command::VerifyLog) {
-      if (operands[0].empty()) return Result::Fail("verify-log needs a log file");
+      if (operands[0].empty()) return Answer::Fail("verify-log needs a log file");
       line.verifyLog = std::string(operands[0]);
     } else if (line.command == Command::Play) {
       auto track = Small("play", operands[0], 1, 99);
-      if (!track.Ok()) return Result::Fail(track.Error());
+      if (!track.Ok()) return Answer::Fail(track.Error());
       line.track = *track;
     } else {
       auto speed = Small("speed", operands[0], 1, kMaxSpeed);
-      if (!speed.Ok()) return Result::Fail(speed.Error());
+      if (!speed.Ok()) return Answer::Fail(speed.Error());
       line.speed = *speed;
     }
   }
-  if (std::string why = CheckCombinations(line); !why.empty()) return Result::Fail(why);
+  if (std::string why = CheckCombinations(line); !why.empty()) return Answer::Fail(why);
   return line;
-}
-
-std::string_view CommandWord(Command command) {
-  for (const auto& [name, value] : kCommands) {
-    if (value == command) return name;
-  }
-  return "help";
 }
 
 }  // namespace pelorin::cli

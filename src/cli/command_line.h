@@ -9,8 +9,9 @@
 #include <string_view>
 
 #include "engine/extraction_types.h"
-#include "ripper/parsed.h"
-#include "ripper/read_offset.h"
+#include "ripper/offset/read_window.h"
+#include "ripper/result.h"
+#include "ripper/rip_disc.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::cli {
@@ -25,17 +26,6 @@ struct DriveChoice {
   bool sample = false;               // --virtual
 };
 
-// The control's tuning, each left as the control has it unless given, but for the overlap
-// check: a rip compares every block's overlap unless told otherwise.
-struct RipTuning {
-  std::optional<eJitterMode> jitterMode;
-  std::optional<std::int16_t> overlap;
-  bool burst = false;  // --burst: no overlap, nothing compared
-  std::optional<std::int16_t> blocks;
-  std::optional<std::int16_t> retries;
-  std::optional<std::int16_t> speed;
-};
-
 struct CommandLine {
   Command command = Command::Help;
   std::optional<Command> helpTopic;  // help COMMAND, COMMAND --help
@@ -47,7 +37,7 @@ struct CommandLine {
   std::int16_t speed = 0;            // speed N
   std::string verifyLog;             // verify-log FILE
   ripper::RipRequest rip;
-  RipTuning tuning;
+  ripper::RipTuning tuning;
   std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered
   bool singlePass = false;           // rip --single-pass: no test pass, no re-reads
   bool offline = false;              // rip --offline: no AccurateRip or MusicBrainz look-up
@@ -55,17 +45,17 @@ struct CommandLine {
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
 };
 
-inline constexpr std::int32_t kMaxBlocks = 27;
-// One frame of every 27-frame read re-read: about 4% more reading, and a slip of up to 294
-// samples late or 588 early found and joined to the sample.
-inline constexpr std::int16_t kDefaultOverlap = 1;
 inline constexpr std::int32_t kMaxRetries = 99;
 inline constexpr std::int32_t kMaxSpeed = 255;
 
-// The arguments after the program's name.
-ripper::Parsed<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
+// The command line's names for what the ripper quotes back ("not asked (--offline)").
+ripper::ChoiceWords RipperWords();
 
-// The command's word on the command line ("offset" for offset find).
-std::string_view CommandWord(Command command);
+// A reason of the ripper's in the command line's words: the field it starts with named by its
+// option ("folder /x: ..." becomes "--out /x: ...").
+std::string InOptionWords(ripper::RequestField field, const std::string& reason);
+
+// The arguments after the program's name.
+ripper::Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
 
 }  // namespace pelorin::cli

@@ -4,14 +4,11 @@
 #include "cli/drive_report.h"
 #include "cli/drive_session.h"
 #include "cli/enum_names.h"
-#include "cli/offset_choice.h"
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "drive/cd_drive.h"
-#include "ripper/cddb_id.h"
-#include "ripper/disc_pregaps.h"
-#include "ripper/disc_texts.h"
-#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/disc_facts.h"
+#include "ripper/drive_offset.h"
 
 namespace pelorin::cli {
 namespace {
@@ -49,7 +46,8 @@ ExitStatus RunDrives(const CommandLine& line) {
   if (!opened.session) return opened.failure;
   CPelorinCtrl& control = opened.session->Control();
   std::vector<DriveInfo> drives;
-  const ripper::DriveOffsets offsets = RememberedOffsets();
+  const ripper::DriveOffsets offsets =
+      ripper::RememberedOffsets([](const std::string& message) { Fail(ExitStatus::Success, message); });
   for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
     // Capabilities are questions to the open drive, so each drive is opened in turn.
     control.OpenDrive(i);
@@ -82,20 +80,18 @@ ExitStatus RunToc(const CommandLine& line) {
   TocReport report;
   report.drive = session.letter;
   report.disc = *disc;
-  // Eight digits, as other tools write it; the control's property drops a leading zero.
-  report.cddbId = ripper::CddbIdText(control.GetMediaCDDBID());
-  if (const auto toc = ripper::MusicBrainzTocOf(*disc)) report.musicBrainzId = ripper::MusicBrainzDiscId(*toc);
+  const ripper::DiscFacts facts = ripper::ReadDiscFacts(control, *disc);
+  report.cddbId = facts.cddbId;
+  report.musicBrainzId = facts.musicBrainzId;
   for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
   report.leadOutMsf = control.GetMSFString(disc->leadOut);
-  // The disc's own word on itself: a score of sub-channel reads a track, and its CD-Text.
-  CDDrive& drive = *control.OpenedDrive();
-  report.pregaps = ripper::FindDiscPregaps(ripper::DriveQReader(drive), *disc);
+  report.pregaps = facts.pregaps;
   for (const auto& [number, start] : report.pregaps.starts) {
     if (const ripper::TrackEntry* track = disc->Find(number)) {
       report.pregapMsf[number] = control.GetMSFString(track->start - start);
     }
   }
-  report.cdText = ripper::ReadDiscTexts(drive, *disc);
+  report.cdText = facts.cdText;
   WriteOut(line.json ? TocJson(report) + "\n" : TocText(report));
   return ExitStatus::Success;
 }

@@ -8,7 +8,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "control/pelorin_host.h"
-#include "ripper/disc_layout.h"
+#include "ripper/disc/disc_layout.h"
 
 namespace pelorin::cli {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ripper/extract_status_name.h"
+#include "ripper/record/extract_status_name.h"
 
 namespace pelorin::cli {
 namespace {

@@ -2,11 +2,9 @@
 // read once, and the offset they agree on remembered for the drive's model.
 #include "cli/commands.h"
 #include "cli/drive_session.h"
-#include "cli/offset_choice.h"
 #include "cli/offset_report.h"
 #include "cli/output.h"
-#include "control/pelorin_ctrl.h"
-#include "ripper/accurate_rip_lookup.h"
+#include "ripper/drive_offset.h"
 
 namespace pelorin::cli {
 
@@ -14,33 +12,34 @@ ExitStatus RunOffsetFind(const CommandLine& line) {
   auto opened = OpenSession(line, true);
   if (!opened.session) return opened.failure;
   DriveSession& session = *opened.session;
-  CPelorinCtrl& control = session.Control();
   const auto disc = ReadDisc(session);
   if (!disc) return ExitStatus::NoDisc;
-  const auto id = ripper::AccurateRipDiscIdOf(*disc);
-  if (!id) return Fail(ExitStatus::Usage, "offset find: the disc has no audio tracks");
-
-  const ripper::AccurateRipLookup lookup = ripper::LookUpAccurateRip(*id, ripper::HttpOptions{});
-  switch (lookup.state) {
-    case ripper::AccurateRipLookup::State::Found: break;
-    case ripper::AccurateRipLookup::State::NotInDatabase:
-      return Fail(ExitStatus::NoOffset,
-                  "offset find: the disc is not in the AccurateRip database, so nothing names the drive's offset; "
-                  "try a disc that others have ripped");
-    case ripper::AccurateRipLookup::State::NotVerified:
-      return Fail(ExitStatus::NoOffset, "offset find: the AccurateRip database could not be asked: " + lookup.reason);
+  const auto warn = [](const std::string& message) { Fail(ExitStatus::Success, message); };
+  const ripper::OffsetFindOutcome outcome = ripper::FindDriveOffset(session.Control(), *disc, line.maxOffset, warn);
+  if (outcome.failure) {
+    using Kind = ripper::OffsetNotFound::Kind;
+    switch (outcome.failure->kind) {
+      case Kind::NoAudio: return Fail(ExitStatus::Usage, "offset find: the disc has no audio tracks");
+      case Kind::NotInDatabase:
+        return Fail(ExitStatus::NoOffset,
+                    "offset find: the disc is not in the AccurateRip database, so nothing names the drive's offset; "
+                    "try a disc that others have ripped");
+      case Kind::NotAsked:
+        return Fail(ExitStatus::NoOffset,
+                    "offset find: the AccurateRip database could not be asked: " + outcome.failure->reason);
+      case Kind::NoDrive: return Fail(ExitStatus::NoDrive, "the drive could not be opened");
+      case Kind::SearchFailed: return Fail(ExitStatus::NoOffset, "offset find: " + outcome.failure->reason);
+    }
   }
-  if (control.OpenedDrive() == nullptr) return Fail(ExitStatus::NoDrive, "the drive could not be opened");
-  const auto search = ripper::SearchDriveOffset(*control.OpenedDrive(), *disc, lookup.response, line.maxOffset);
-  if (!search.Ok()) return Fail(ExitStatus::NoOffset, "offset find: " + search.Error());
-  if (search->agreed.empty()) return Fail(ExitStatus::NoOffset, "offset find: " + NoAgreementText(*search, line.maxOffset));
-
-  const ripper::DriveModel model = OpenDriveModel(control);
+  const ripper::OffsetFound& found = outcome.found;
+  if (found.search.agreed.empty()) {
+    return Fail(ExitStatus::NoOffset, "offset find: " + NoAgreementText(found.search, line.maxOffset));
+  }
   OffsetFindReport report{.drive = session.letter,
-                          .vendor = model.vendor,
-                          .product = model.product,
-                          .search = *search,
-                          .remembered = RememberOffset(model, search->agreed.front().offset)};
+                          .vendor = found.model.vendor,
+                          .product = found.model.product,
+                          .search = found.search,
+                          .remembered = found.remembered};
   WriteOut(line.json ? OffsetFindJson(report) + "\n" : OffsetFindText(report));
   return ExitStatus::Success;
 }

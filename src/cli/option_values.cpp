@@ -11,7 +11,7 @@ namespace pelorin::cli {
 
 using ripper::AudioFormat;
 using ripper::FrameRange;
-using ripper::Parsed;
+using ripper::Result;
 
 namespace {
 
@@ -34,13 +34,13 @@ bool ReadDigits(std::string_view text, std::int64_t limit, std::int64_t& value) 
 }
 
 template <class T, std::size_t N>
-Parsed<T> ParseName(std::string_view option, std::string_view text, const std::array<std::pair<std::string_view, T>, N>& names) {
+Result<T> ParseName(std::string_view option, std::string_view text, const std::array<std::pair<std::string_view, T>, N>& names) {
   std::string choices;
   for (const auto& [name, value] : names) {
     if (EqualsIgnoringCase(text, name)) return value;
     choices += (choices.empty() ? "" : ", ") + std::string(name);
   }
-  return Parsed<T>::Fail(std::string(option) + ": unknown value " + Quote(text) + " (expected " + choices + ")");
+  return Result<T>::Fail(std::string(option) + ": unknown value " + Quote(text) + " (expected " + choices + ")");
 }
 
 // Track 0 is the audio some discs hide before track 1, in its pregap.
@@ -49,9 +49,9 @@ constexpr std::string_view kExpectedTracks =
 
 }  // namespace
 
-Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
-  using Result = Parsed<std::vector<int>>;
-  const auto fail = [&](const std::string& why) { return Result::Fail("--tracks " + Quote(text) + ": " + why); };
+Result<std::vector<int>> ParseTrackList(std::string_view text) {
+  using Answer = Result<std::vector<int>>;
+  const auto fail = [&](const std::string& why) { return Answer::Fail("--tracks " + Quote(text) + ": " + why); };
   std::vector<int> tracks;
   std::string_view rest = text;
   while (true) {
@@ -92,20 +92,20 @@ Parsed<std::vector<int>> ParseTrackList(std::string_view text) {
   return tracks;
 }
 
-Parsed<FrameRange> ParseFrameRange(std::string_view text) {
+Result<FrameRange> ParseFrameRange(std::string_view text) {
   const auto colon = text.find(':');
   std::int64_t start = 0;
   std::int64_t end = 0;
   constexpr std::int64_t kMaxFrame = 0x7FFFFFFF;
   if (colon == std::string_view::npos || !ReadDigits(text.substr(0, colon), kMaxFrame, start) ||
       !ReadDigits(text.substr(colon + 1), kMaxFrame, end)) {
-    return Parsed<FrameRange>::Fail("--range " + Quote(text) + ": expected START:END in frames, like 0:4500");
+    return Result<FrameRange>::Fail("--range " + Quote(text) + ": expected START:END in frames, like 0:4500");
   }
-  if (end <= start) return Parsed<FrameRange>::Fail("--range " + Quote(text) + ": END must be greater than START");
+  if (end <= start) return Result<FrameRange>::Fail("--range " + Quote(text) + ": END must be greater than START");
   return FrameRange{static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)};
 }
 
-Parsed<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_view text, std::int32_t min,
+Result<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_view text, std::int32_t min,
                                          std::int32_t max) {
   const bool negative = !text.empty() && text.front() == '-';
   std::int64_t magnitude = 0;
@@ -113,26 +113,26 @@ Parsed<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_vi
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value >= min && value <= max) return static_cast<std::int32_t>(value);
   }
-  return Parsed<std::int32_t>::Fail(std::string(option) + ": expected a whole number from " + std::to_string(min) +
+  return Result<std::int32_t>::Fail(std::string(option) + ": expected a whole number from " + std::to_string(min) +
                                     " to " + std::to_string(max) + ", got " + Quote(text));
 }
 
-Parsed<eJitterMode> ParseJitterMode(std::string_view text) {
+Result<eJitterMode> ParseJitterMode(std::string_view text) {
   static constexpr std::array<std::pair<std::string_view, eJitterMode>, 3> kNames{
       {{"none", None}, {"onerror", OnError}, {"always", Always}}};
   return ParseName("--jitter-mode", text, kNames);
 }
 
-Parsed<AudioFormat> ParseAudioFormat(std::string_view text) {
+Result<AudioFormat> ParseAudioFormat(std::string_view text) {
   static constexpr std::array<std::pair<std::string_view, AudioFormat>, 3> kNames{
       {{"wav", AudioFormat::Wav}, {"flac", AudioFormat::Flac}, {"mp3", AudioFormat::Mp3}}};
   return ParseName("--format", text, kNames);
 }
 
-Parsed<char> ParseDriveLetter(std::string_view text) {
+Result<char> ParseDriveLetter(std::string_view text) {
   if (text.size() == 2 && text[1] == ':') text.remove_suffix(1);
   if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-    return Parsed<char>::Fail("--drive: expected a drive letter like D, got " + Quote(text));
+    return Result<char>::Fail("--drive: expected a drive letter like D, got " + Quote(text));
   }
   return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }

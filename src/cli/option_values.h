@@ -7,30 +7,30 @@
 #include <vector>
 
 #include "engine/extraction_types.h"
-#include "ripper/audio_format.h"
-#include "ripper/parsed.h"
+#include "ripper/output/audio_format.h"
+#include "ripper/result.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::cli {
 
 // "1,3-5": track numbers 1 to 99 in the order given; ranges ascend; no number twice, because
 // two files of one name would overwrite each other. "3-" is 3 then ripper::kToTheLastTrack.
-ripper::Parsed<std::vector<int>> ParseTrackList(std::string_view text);
+ripper::Result<std::vector<int>> ParseTrackList(std::string_view text);
 
 // "START:END" in frames, 0 <= START < END.
-ripper::Parsed<ripper::FrameRange> ParseFrameRange(std::string_view text);
+ripper::Result<ripper::FrameRange> ParseFrameRange(std::string_view text);
 
 // A decimal integer within [min, max]; `option` names it in the reason.
-ripper::Parsed<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_view text, std::int32_t min,
+ripper::Result<std::int32_t> ParseBoundedInteger(std::string_view option, std::string_view text, std::int32_t min,
                                                  std::int32_t max);
 
 // none, onerror, always, in any case.
-ripper::Parsed<eJitterMode> ParseJitterMode(std::string_view text);
+ripper::Result<eJitterMode> ParseJitterMode(std::string_view text);
 
 // wav, flac, mp3, in any case.
-ripper::Parsed<ripper::AudioFormat> ParseAudioFormat(std::string_view text);
+ripper::Result<ripper::AudioFormat> ParseAudioFormat(std::string_view text);
 
 // "D" or "d:" -> 'D'.
-ripper::Parsed<char> ParseDriveLetter(std::string_view text);
+ripper::Result<char> ParseDriveLetter(std::string_view text);
 
 }  // namespace pelorin::cli

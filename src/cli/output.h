@@ -14,10 +14,5 @@ ExitStatus Fail(ExitStatus status, std::string_view message);
 // Writes "pelorin: <message>" on standard error, each line break kept and every other control
 // character escaped: something the user should know that is no failure.
 void Notice(std::string_view message);
-// Whether standard output is a terminal, which gets the redrawn progress bar.
-bool StandardOutputIsTerminal();
-// The width of the terminal on standard output now (it may change while a rip runs); COLUMNS,
-// else 80, when it does not say.
-int TerminalColumns();
 
 }  // namespace pelorin::cli

@@ -2,19 +2,29 @@
 
 #include <algorithm>
 
+#include "cd/frame_sizes.h"
 #include "cli/event_json.h"
-#include "cli/interrupt.h"
 #include "cli/output.h"
+#include "platform/terminal.h"
 
 namespace pelorin::cli {
 namespace {
 
-constexpr double kFramesPerSecond = 75.0;
 
 }  // namespace
 
-RipDisplay::RipDisplay(bool eventLines, std::optional<ProgressBar> progress)
-    : eventLines_(eventLines), progress_(std::move(progress)) {}
+RipDisplay::RipDisplay(bool eventLines, bool jsonOut) : eventLines_(eventLines), jsonOut_(jsonOut) {}
+
+void RipDisplay::Warning(const std::string& text) { Fail(ExitStatus::Success, text); }
+
+void RipDisplay::Notice(const std::string& text) { cli::Notice(text); }
+
+void RipDisplay::Starting(const std::string& musicBrainzStatus, const std::vector<std::string>& notices) {
+  if (!jsonOut_) WriteOut("MusicBrainz: " + musicBrainzStatus + "\n");
+  for (const std::string& notice : notices) cli::Notice(notice);
+  if (!jsonOut_) progress_.emplace(platform::StandardOutputIsTerminal());
+  platform::WatchForInterrupt();
+}
 
 void RipDisplay::RunPlanned(const ripper::RipPlan& plan) {
   files_ = plan.files;
@@ -39,7 +49,7 @@ void RipDisplay::RunStarted() {
 void RipDisplay::PassStarted(ripper::RipPass pass) {
   const bool test = pass == ripper::RipPass::Test;
   Emit(EventJson(test ? "TestPassStart" : "RereadStart"));
-  if (!progress_ || !StandardOutputIsTerminal()) return;
+  if (!progress_ || !platform::StandardOutputIsTerminal()) return;
   WriteOut(progress_->Finish() + (test ? "test pass: the tracks the database cannot confirm, read again\n"
                                        : "re-reading the frames test and copy disagree on\n"));
 }
@@ -65,7 +75,7 @@ void RipDisplay::RunEnded() {
   if (progress_) WriteOut(progress_->Finish());
 }
 
-bool RipDisplay::StopRequested() { return Interrupted(); }
+bool RipDisplay::StopRequested() { return platform::Interrupted(); }
 
 void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
   if (!progress_ || file == nullptr) return;
@@ -88,12 +98,12 @@ void RipDisplay::ShowProgress(const ripper::FileProgress* file) {
                             .fileCount = static_cast<int>(files_.size()),
                             .done = done,
                             .total = file->end - file->start,
-                            .speed = seconds > 0 ? done / kFramesPerSecond / seconds : 0,
+                            .speed = seconds > 0 ? done / static_cast<double>(kFramesPerSecond) / seconds : 0,
                             .jitter = file->jitterDetected,
                             .retries = file->retries,
                             .elapsed = elapsed,
                             .remaining = remaining};
-  WriteOut(progress_->Update(state, TerminalColumns()));
+  WriteOut(progress_->Update(state, platform::TerminalColumns()));
 }
 
 }  // namespace pelorin::cli

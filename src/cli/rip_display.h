@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "cli/progress_bar.h"
-#include "ripper/rip_observer.h"
+#include "ripper/rip_disc.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::cli {
 
-class RipDisplay final : public ripper::RipObserver {
+class RipDisplay final : public ripper::RipDiscObserver {
  public:
-  // `progress` is nothing when standard output carries JSON.
-  RipDisplay(bool eventLines, std::optional<ProgressBar> progress);
+  // No progress when standard output carries JSON.
+  RipDisplay(bool eventLines, bool jsonOut);
+  void Warning(const std::string& text) override;
+  void Notice(const std::string& text) override;
+  void Starting(const std::string& musicBrainzStatus, const std::vector<std::string>& notices) override;
 
   void RunPlanned(const ripper::RipPlan& plan) override;
   void RunStarted() override;
@@ -32,6 +35,7 @@ class RipDisplay final : public ripper::RipObserver {
 
   std::vector<ripper::PlannedFile> files_;  // of the pass, by queue id - 1
   bool eventLines_;
+  bool jsonOut_;
   std::optional<ProgressBar> progress_;
   std::chrono::steady_clock::time_point fileStarted_{};
   // The pass's clock and how far it had read, for the elapsed time and the estimate.

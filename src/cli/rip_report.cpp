@@ -4,10 +4,10 @@
 
 #include "cli/enum_names.h"
 #include "cli/json_writer.h"
-#include "ripper/accurate_rip_verdict.h"
-#include "ripper/extract_status_name.h"
-#include "ripper/file_commit.h"
-#include "ripper/file_problem.h"
+#include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/output/file_commit.h"
+#include "ripper/record/extract_status_name.h"
+#include "ripper/record/file_problem.h"
 
 namespace pelorin::cli {
 
@@ -18,6 +18,16 @@ using ripper::FileResult;
 using ripper::RipSummary;
 
 namespace {
+
+// The summary names an offset given on the command line by its option, as the log does.
+std::string_view OffsetSourceText(ripper::OffsetSource source) {
+  switch (source) {
+    case ripper::OffsetSource::Given: return "--offset";
+    case ripper::OffsetSource::Remembered: return "remembered for this drive model";
+    case ripper::OffsetSource::None: return "none";
+  }
+  return "none";
+}
 
 std::string Hex(std::uint32_t value) {
   char text[9];
@@ -78,8 +88,8 @@ void Spans(JsonWriter& json, std::string_view key, const std::vector<ripper::Fra
 void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
   json.Key("setup").BeginObject();
   json.Key("vendor").String(setup.vendor).Key("product").String(setup.product);
-  json.Key("offset").Number(setup.offset).Key("offset_source").String(setup.offsetSource);
-  json.Key("overreads").Bool(setup.overreads).Key("cache").String(setup.cache);
+  json.Key("offset").Number(setup.readOffset.samples).Key("offset_source").String(OffsetSourceText(setup.readOffset.source));
+  json.Key("overreads").Bool(setup.readOffset.overreads).Key("cache").String(setup.cache);
   json.Key("secure").Bool(setup.secure).Key("jitter_mode").String(setup.jitterMode);
   json.Key("overlap").Number(setup.overlap).Key("blocks").Number(setup.blocks);
   json.Key("retries").Number(setup.retries).Key("speed").Number(setup.speed);

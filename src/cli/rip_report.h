@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ripper/disc_layout.h"
-#include "ripper/rip_summary.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/record/rip_summary.h"
 
 namespace pelorin::cli {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ripper/disc_layout.h"
-#include "ripper/disc_pregaps.h"
-#include "ripper/disc_tags.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/disc/disc_pregaps.h"
+#include "ripper/disc/disc_tags.h"
 
 namespace pelorin::cli {
 

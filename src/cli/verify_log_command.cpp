@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "ripper/log_checksum.h"
+#include "ripper/record/log_checksum.h"
 
 namespace pelorin::cli {
 

@@ -14,7 +14,7 @@ namespace {
 // Twelve frames far enough in to be past any silent start of the first audio track.
 constexpr std::int32_t kTestOffsetFrames = 1500;
 constexpr std::uint32_t kTestFrames = 12;
-constexpr std::uint32_t kTestBytes = kTestFrames * kCddaFrameBytes;
+constexpr std::uint32_t kTestBytes = kTestFrames * kFrameBytes;
 // A drive that reports success without delivering anything leaves the fill untouched.
 constexpr std::uint8_t kTestFill = 0xFF;
 // The transfer length field of every read command holds 16 bits.
@@ -71,7 +71,7 @@ bool CDDrive::PrepareAudioRead() {
   // Drives without CD-DA command support read audio only through READ(10) at the frame size,
   // and a disc change may have reset it, so this runs on every preparation.
   if (!GetDriveCapability(UsesCDDACmd)) {
-    SetSectorSize(static_cast<std::uint16_t>(kCddaFrameBytes));
+    SetSectorSize(static_cast<std::uint16_t>(kFrameBytes));
   }
   if (readCommand_ != nullptr) {
     return true;
@@ -89,7 +89,7 @@ bool CDDrive::RunAudioReadTest() {
   TableOfContents toc;
   ReadTableOfContentsInto(toc);
   const TestFrames frames = FramesToTest(toc);
-  const std::uint32_t bytes = frames.count * kCddaFrameBytes;
+  const std::uint32_t bytes = frames.count * kFrameBytes;
   for (const AudioReadCommand& command : kAudioReadCommands) {
     std::fill_n(area.get(), kTestBytes, kTestFill);
     if (IssueRead(command, frames.first, frames.count, area.get(), bytes) &&
@@ -109,7 +109,7 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
   // count past the 16-bit field would read fewer frames than asked, and a buffer too small for
   // the frames would be overrun by a device that ignores the length it was given.
   if (readCommand_ == nullptr || frameCount > kMaxFramesPerRead ||
-      std::uint64_t{frameCount} * kCddaFrameBytes > bufferBytes) {
+      std::uint64_t{frameCount} * kFrameBytes > bufferBytes) {
     return cdUnknownError;
   }
   if (IssueRead(*readCommand_, firstFrame, frameCount, buffer, bufferBytes)) {
@@ -120,7 +120,7 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
 
 eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
                                    std::uint32_t bufferBytes) {
-  if (frameCount > kMaxFramesPerRead || std::uint64_t{frameCount} * (kCddaFrameBytes + kC2PointerBytes) > bufferBytes) {
+  if (frameCount > kMaxFramesPerRead || std::uint64_t{frameCount} * (kFrameBytes + kC2PointerBytes) > bufferBytes) {
     return cdUnknownError;
   }
   if (IssueRead(kReadCdWithC2, firstFrame, frameCount, buffer, bufferBytes)) {

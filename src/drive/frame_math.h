@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace pelorin {
+#include "cd/frame_sizes.h"
 
-inline constexpr std::uint32_t kFramesPerSecond = 75;
-inline constexpr std::uint32_t kFramesPerMinute = 60 * kFramesPerSecond;
+namespace pelorin {
 
 struct MsfTime {
   std::int16_t minutes = 0;

@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "cd/frame_sizes.h"
 #include "drive/cd_types.h"
 #include "drive/command_blocks.h"
 
 namespace pelorin {
-
-inline constexpr std::uint32_t kCddaFrameBytes = 2352;
 
 struct AudioReadCommand {
   ReadMethod method;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin {
 
 // Which blocks have their overlap compared with the block before. Any other value behaves
@@ -35,7 +37,5 @@ enum eExtractStatus : std::int32_t {
 // Sent like a status but not a member of the published enumeration: a block failed every
 // attempt after too many retried attempts in its file, and the file is given up.
 inline constexpr std::int32_t kRetryLimitExceeded = 15;
-
-inline constexpr std::int32_t kFrameBytes = 2352;
 
 }  // namespace pelorin

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "cd/frame_sizes.h"
+
 namespace pelorin {
 
 enum class JitterFinding : std::uint8_t {
@@ -32,8 +34,7 @@ struct OverlapGeometry {
   std::int32_t reachBytes = 0;
 };
 
-// Drives slip in whole stereo samples, so that is the step of the search.
-inline constexpr std::int32_t kSampleBytes = 4;
+// Drives slip in whole stereo samples (kSampleBytes), so that is the step of the search.
 // The shortest stretch that counts as a match: 294 samples, 6.7 ms of audio.
 inline constexpr std::int32_t kMinMatchBytes = 1176;
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "ripper/record/rip_tracker.h"
 #include "ripper/rip_plan.h"
-#include "ripper/rip_tracker.h"
 
 namespace pelorin::ripper {
 

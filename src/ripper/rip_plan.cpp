@@ -9,6 +9,12 @@
 namespace pelorin::ripper {
 namespace {
 
+// A reason about the tracks asked for, in the ripper's words.
+template <class T>
+Result<T> RefuseTracks(const std::string& why) {
+  return Result<T>::Fail(RequestField::Tracks, "tracks: " + why);
+}
+
 // The encoders are handed a WAV header too, so every format stops where a WAV file must.
 constexpr std::int64_t kMaxFileFrames = kMaxWavDataBytes / kFrameBytes;
 
@@ -18,7 +24,7 @@ std::string TooLong(std::int64_t frames) {
 
 // "3-" becomes 3 and the audio tracks after it. The list's own numbers were checked against
 // each other when it was read; the ones an open end brings in may still meet one of them.
-Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vector<int>& given) {
+Result<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vector<int>& given) {
   std::vector<int> numbers;
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (given[i] == kToTheLastTrack) continue;
@@ -29,7 +35,7 @@ Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
     for (const auto& track : disc.tracks) {
       if (track.number <= given[i] || !track.audio) continue;
       if (std::find(given.begin(), given.end(), track.number) != given.end()) {
-        return Parsed<std::vector<int>>::Fail("--tracks: track " + std::to_string(track.number) + " is listed twice");
+        return RefuseTracks<std::vector<int>>("track " + std::to_string(track.number) + " is listed twice");
       }
       numbers.push_back(track.number);
     }
@@ -39,16 +45,16 @@ Parsed<std::vector<int>> ExpandOpenEnds(const DiscLayout& disc, const std::vecto
 
 // The frames before the first track, when the disc has any and they are audio: the first track's
 // pregap, which some discs fill with a track of their own.
-Parsed<PlannedFile> HiddenTrack(const DiscLayout& disc) {
+Result<PlannedFile> HiddenTrack(const DiscLayout& disc) {
   const TrackEntry* first = disc.tracks.empty() ? nullptr : &disc.tracks.front();
   if (first == nullptr || !first->audio) {
-    return Parsed<PlannedFile>::Fail("--tracks: track 0 is the audio before an audio first track, which this disc does not have");
+    return RefuseTracks<PlannedFile>("track 0 is the audio before an audio first track, which this disc does not have");
   }
   if (first->start <= 0) {
-    return Parsed<PlannedFile>::Fail("--tracks: the disc has no hidden track: track " + std::to_string(first->number) +
+    return RefuseTracks<PlannedFile>("the disc has no hidden track: track " + std::to_string(first->number) +
                                      " starts at frame 0");
   }
-  if (first->start > kMaxFileFrames) return Parsed<PlannedFile>::Fail("--tracks: track 0 has " + TooLong(first->start));
+  if (first->start > kMaxFileFrames) return RefuseTracks<PlannedFile>("track 0 has " + TooLong(first->start));
   return PlannedFile{.number = kHiddenTrack,
                      .start = 0,
                      .end = first->start,
@@ -58,8 +64,22 @@ Parsed<PlannedFile> HiddenTrack(const DiscLayout& disc) {
 
 }  // namespace
 
-Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
-  using Result = Parsed<RipPlan>;
+Result<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset) {
+  const AudioEdges edges{AudioFramesOf(disc), offset.overreads};
+  for (PlannedFile& file : plan.files) {
+    auto window = WindowForOffset({file.start, file.end}, offset.samples, edges);
+    if (!window.Ok()) {
+      if (!file.OfATrack()) return Result<RipPlan>::Fail(RequestField::Range, "range: " + window.Error());
+      return Result<RipPlan>::Fail("track " + std::to_string(file.number) + ": " + window.Error());
+    }
+    file.window = *window;
+  }
+  plan.readOffset = offset;
+  return plan;
+}
+
+Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset) {
+  using Answer = Result<RipPlan>;
   RipPlan plan;
   // Absolute paths: a folder whose name starts with '-' then never reaches an encoder's
   // argument list looking like an option.
@@ -75,15 +95,13 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
   };
 
   if (request.range) {
+    const std::string range =
+        "range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end);
     if (request.range->end > disc.leadOut) {
-      return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
-                          ": the disc ends at frame " + std::to_string(disc.leadOut));
+      return Answer::Fail(RequestField::Range, range + ": the disc ends at frame " + std::to_string(disc.leadOut));
     }
     const std::int64_t frames = std::int64_t{request.range->end} - request.range->start;
-    if (frames > kMaxFileFrames) {
-      return Result::Fail("--range " + std::to_string(request.range->start) + ":" + std::to_string(request.range->end) +
-                          ": " + TooLong(frames));
-    }
+    if (frames > kMaxFileFrames) return Answer::Fail(RequestField::Range, range + ": " + TooLong(frames));
     add({.number = 1, .start = request.range->start, .end = request.range->end});
   } else {
     std::vector<int> numbers = request.tracks;
@@ -91,40 +109,41 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
       for (const auto& track : disc.tracks) {
         if (track.audio) numbers.push_back(track.number);
       }
-      if (numbers.empty()) return Result::Fail("the disc has no audio tracks");
+      if (numbers.empty()) return Answer::Fail("the disc has no audio tracks");
     }
     auto expanded = ExpandOpenEnds(disc, numbers);
-    if (!expanded.Ok()) return Result::Fail(expanded.Error());
+    if (!expanded.Ok()) return Answer::FailAs(expanded);
     numbers = *expanded;
     for (const int number : numbers) {
       if (number == kHiddenTrack) {
         auto hidden = HiddenTrack(disc);
-        if (!hidden.Ok()) return Result::Fail(hidden.Error());
+        if (!hidden.Ok()) return Answer::FailAs(hidden);
         add(*hidden);
         continue;
       }
       const TrackEntry* track = disc.Find(number);
       if (track == nullptr) {
-        std::string reason = "--tracks: track " + std::to_string(number) + " is not on the disc";
+        std::string reason = "track " + std::to_string(number) + " is not on the disc";
         if (!disc.tracks.empty()) {
           reason += ", which has tracks " + std::to_string(disc.tracks.front().number) + " to " +
                     std::to_string(disc.tracks.back().number);
         }
-        return Result::Fail(reason);
+        return RefuseTracks<RipPlan>(reason);
       }
-      if (!track->audio) return Result::Fail("--tracks: track " + std::to_string(number) + " is a data track");
+      if (!track->audio) return RefuseTracks<RipPlan>("track " + std::to_string(number) + " is a data track");
       // The drive's table may end an audio track a session gap before a data track that follows
       // it directly; such a track has no frames to rip.
       if (track->length <= 0) {
-        return Result::Fail("--tracks: track " + std::to_string(number) + " has no frames (the drive reports a length of " +
-                            std::to_string(track->length) + ")");
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) +
+                                     " has no frames (the drive reports a length of " +
+                                     std::to_string(track->length) + ")");
       }
       if (track->length > kMaxFileFrames) {
-        return Result::Fail("--tracks: track " + std::to_string(number) + " has " + TooLong(track->length));
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) + " has " + TooLong(track->length));
       }
       // Wide arithmetic: the table is the drive's, and a garbled one may hold any address.
       if (std::int64_t{track->start} + track->length > disc.leadOut) {
-        return Result::Fail("--tracks: track " + std::to_string(number) + " runs past the lead-out at frame " +
+        return RefuseTracks<RipPlan>("track " + std::to_string(number) + " runs past the lead-out at frame " +
                             std::to_string(disc.leadOut));
       }
       add({.number = number,
@@ -137,15 +156,6 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
            .lastAudioTrack = number == disc.LastAudioTrack()});
     }
   }
-  const AudioEdges edges{AudioFramesOf(disc), request.overreads};
-  for (PlannedFile& file : plan.files) {
-    auto window = WindowForOffset({file.start, file.end}, request.offset, edges);
-    if (!window.Ok()) {
-      return Result::Fail((file.OfATrack() ? "track " + std::to_string(file.number) : std::string("--range")) + ": " +
-                          window.Error());
-    }
-    file.window = *window;
-  }
   plan.cueSheet = folder / kCueSheetName;
   plan.tags = request.tags;
   // Players show "3 of 12" from the disc's own count when no database gave one.
@@ -153,7 +163,7 @@ Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request) {
     plan.tags.trackTotal = static_cast<int>(
         std::count_if(disc.tracks.begin(), disc.tracks.end(), [](const TrackEntry& track) { return track.audio; }));
   }
-  return plan;
+  return PlaceReads(std::move(plan), disc, offset);
 }
 
 }  // namespace pelorin::ripper

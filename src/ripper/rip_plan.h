@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ripper/audio_format.h"
-#include "ripper/disc_layout.h"
-#include "ripper/disc_tags.h"
-#include "ripper/frame_range.h"
-#include "ripper/name_pattern.h"
-#include "ripper/parsed.h"
-#include "ripper/read_offset.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/disc/disc_tags.h"
+#include "ripper/disc/frame_range.h"
+#include "ripper/offset/read_window.h"
+#include "ripper/output/audio_format.h"
+#include "ripper/output/name_pattern.h"
+#include "ripper/result.h"
 
 namespace pelorin::ripper {
 
@@ -33,8 +33,6 @@ struct RipRequest {
   NamePattern name;
   DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
-  std::int32_t offset = 0;           // samples the reads are moved by (see read_offset.h)
-  bool overreads = false;            // the drive may be sent past the disc's edges
 };
 
 struct PlannedFile {
@@ -50,7 +48,7 @@ struct PlannedFile {
   bool hiddenTrack = false;          // the frames before the first track (number 0)
   bool firstAudioTrack = false;
   bool lastAudioTrack = false;
-  // How its frames are read through the drive's offset; PlanRip sets it.
+  // How its frames are read through the drive's offset; PlaceReads sets it.
   ReadWindow window{};
 
   std::uint32_t Frames() const { return static_cast<std::uint32_t>(end - start); }
@@ -63,10 +61,16 @@ struct RipPlan {
   std::vector<PlannedFile> files;
   DiscTags tags{};                   // what the files are tagged with
   std::filesystem::path cueSheet;    // absolute, beside the files
+  ReadOffsetChoice readOffset{};     // what every read of the rip is moved by; PlaceReads sets it
 };
 
 inline constexpr std::string_view kCueSheetName = "rip.cue";
 
-Parsed<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request);
+// The files, each read through `offset` (PlaceReads).
+Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset = {});
+
+// Sets how every file of the plan is read through the offset; fails, naming the file, when one
+// of its reads would have to reach past the disc's edges that the drive cannot read.
+Result<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset);
 
 }  // namespace pelorin::ripper

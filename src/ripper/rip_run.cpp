@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/extraction_types.h"
-#include "ripper/file_commit.h"
+#include "ripper/output/file_commit.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -110,9 +110,9 @@ RipSummary Summarize(const RipPlan& plan, const RipTracker& tracker, const RipOu
 
 }  // namespace
 
-Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::shared_ptr<RipOutput>& output,
+Result<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::shared_ptr<RipOutput>& output,
                            RipObserver& observer) {
-  using Result = Parsed<RipSummary>;
+  using Answer = Result<RipSummary>;
   CPelorinCtrl& control = host.Control();
   auto events = std::make_shared<RunEvents>(control, observer);
   const Connection connection(host, events);
@@ -120,8 +120,8 @@ Parsed<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::sh
   Queue(control, plan);
   observer.RunPlanned(plan);
   control.SetUseExternalEncoder(true);
-  if (!control.SetEncoder(output)) return Result::Fail("the control refused the encoder");
-  if (!control.ExtractAudio()) return Result::Fail("the extraction did not start");
+  if (!control.SetEncoder(output)) return Answer::Fail("the control refused the encoder");
+  if (!control.ExtractAudio()) return Answer::Fail("the extraction did not start");
   // A pass leaves its files under their marked names: whoever runs the last pass commits them.
   RipSummary summary = Summarize(plan, events->Tracker(), *output);
   RecordMarkedFiles(summary);

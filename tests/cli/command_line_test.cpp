@@ -9,9 +9,9 @@ namespace pelorin::cli {
 namespace {
 
 using ripper::AudioFormat;
-using ripper::Parsed;
+using ripper::Result;
 
-Parsed<CommandLine> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+Result<CommandLine> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
 TEST(CliCommandLineTest, ReadsARipWithEveryOption) {
   const auto line = Parse({"--virtual", "rip", "--tracks=2-3", "--out", "music", "--name", "cd%02d", "--format",

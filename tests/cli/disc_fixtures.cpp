@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "ripper/wav_reader.h"
+#include "support/wav_reader.h"
 
 #include <discid/discid.h>
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "disc_fixtures.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/loopback_http_server.h"
 #include "support/musicbrainz_answer.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 namespace pelorin::cli {
 namespace {
 
-ripper::Parsed<CommandLine> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+ripper::Result<CommandLine> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
 TEST(CliOffsetCommandLineTest, TheOffsetIsGivenInSamplesEitherWayAndOffsetFindIsOneCommand) {
   EXPECT_EQ(Parse({"rip", "--offset", "+667"}).Ok(), false);

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "disc_fixtures.h"
-#include "ripper/accurate_rip.h"
-#include "ripper/accurate_rip_disc_id.h"
-#include "run_process.h"
+#include "ripper/accuraterip/accurate_rip_checksums.h"
+#include "ripper/accuraterip/accurate_rip_disc_id.h"
+#include "support/run_process.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "disc_fixtures.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {

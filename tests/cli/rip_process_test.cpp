@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cd/frame_sizes.h"
 #include "disc_fixtures.h"
+#include "cd/frame_sizes.h"
 #include "emulator/disc/disc_image.h"
-#include "ripper/crc32.h"
-#include "ripper/id3_reader.h"
-#include "run_process.h"
+#include "ripper/output/crc32.h"
+#include "ripper/output/id3_reader.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {

@@ -91,8 +91,7 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
   summary.log = "/m/rip.log";
   summary.setup.vendor = "ACME";
   summary.setup.product = "CD-ROM 52X";
-  summary.setup.offset = -30;
-  summary.setup.offsetSource = "--offset";
+  summary.setup.readOffset = {.samples = -30, .source = ripper::OffsetSource::Given, .overreads = false};
   summary.setup.jitterMode = "always";
   summary.setup.overlap = 1;
   summary.setup.blocks = 27;

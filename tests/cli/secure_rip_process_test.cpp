@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "disc_fixtures.h"
-#include "ripper/accurate_rip.h"
-#include "ripper/accurate_rip_disc_id.h"
-#include "ripper/accurate_rip_response.h"
-#include "ripper/disc_layout.h"
-#include "run_process.h"
+#include "ripper/accuraterip/accurate_rip_checksums.h"
+#include "ripper/accuraterip/accurate_rip_disc_id.h"
+#include "ripper/accuraterip/accurate_rip_response.h"
+#include "ripper/disc/disc_layout.h"
+#include "support/run_process.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 

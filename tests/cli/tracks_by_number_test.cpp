@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "disc_fixtures.h"
-#include "run_process.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::testing {

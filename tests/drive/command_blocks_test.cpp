@@ -28,7 +28,7 @@ void PrintTo(const BlockCase& blockCase, std::ostream* out) { *out << blockCase.
 void ReadWith(CDDrive& drive, ReadMethod method) {
   // LBA 00010203h and 0105h frames, so that every byte of both fields is told apart.
   constexpr std::uint32_t kFrames = 0x0105;
-  std::vector<std::uint8_t> buffer(kFrames * kCddaFrameBytes);
+  std::vector<std::uint8_t> buffer(kFrames * kFrameBytes);
   drive.SetReadMethod(method);
   drive.ReadFrames(0x00010203, kFrames, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
 }

@@ -10,11 +10,6 @@
 namespace pelorin::testing {
 namespace {
 
-std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 // The first line a command prints, parsed as a number; null when it fails or prints none.
 std::optional<long long> NumberFromCommand(const std::string& command) {
 #ifdef _WIN32
@@ -37,18 +32,6 @@ std::optional<long long> NumberFromCommand(const std::string& command) {
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
-
-std::optional<ParsedWav> ParseWav(const std::string& path) {
-  const auto bytes = ReadWholeFile(path);
-  if (bytes.size() < 44) return std::nullopt;
-  ParsedWav wav;
-  wav.header.assign(bytes.begin(), bytes.begin() + 44);
-  wav.riffSize = LittleEndian32(&bytes[4]);
-  wav.dataSize = LittleEndian32(&bytes[40]);
-  if (bytes.size() - 44 < wav.dataSize) return std::nullopt;
-  wav.data.assign(bytes.begin() + 44, bytes.begin() + 44 + wav.dataSize);
-  return wav;
-}
 
 std::optional<long long> SoxiSamples(const std::string& path) { return NumberFromCommand("soxi -s " + Quoted(path)); }
 

@@ -1,5 +1,5 @@
-// Reading WAV files back: our own strict parse of the canonical header, and the answers of
-// sox and Python's wave module, which know nothing of our code.
+// WAV files as tools that know nothing of our code see them: sox and Python's wave module. Our
+// own reading of them is support/wav_reader.h, included here for the tests that use both.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "support/file_contents.h"
+#include "support/wav_reader.h"
 
 namespace pelorin::testing {
-
-struct ParsedWav {
-  std::uint32_t riffSize = 0;
-  std::uint32_t dataSize = 0;
-  std::vector<std::uint8_t> header;  // the first 44 bytes
-  std::vector<std::uint8_t> data;    // dataSize bytes from offset 44
-};
-
-// Null unless the file holds at least a 44-byte header and the data it announces.
-std::optional<ParsedWav> ParseWav(const std::string& path);
 
 // Sample frames (4 bytes each) as each tool reports them; null when the tool is missing or
 // refuses the file.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ripper/musicbrainz_disc_id.h"
+#include "ripper/musicbrainz/musicbrainz_disc_id.h"
 #include "ripper/rip_plan.h"
 
 namespace pelorin::ripper {
@@ -52,10 +52,10 @@ TEST(RipperGarbledTocTest, TracksThatRunPastTheDiscOrAWavFileAreNotPlanned) {
     const char* error;
   } const cases[] = {
       {"track ending past the largest address", OneTrack(INT32_MAX - 10, 100, INT32_MAX),
-       "--tracks: track 1 runs past the lead-out at frame 2147483647"},
-      {"track ending past the lead-out", OneTrack(0, 300, 200), "--tracks: track 1 runs past the lead-out at frame 200"},
+       "tracks: track 1 runs past the lead-out at frame 2147483647"},
+      {"track ending past the lead-out", OneTrack(0, 300, 200), "tracks: track 1 runs past the lead-out at frame 200"},
       {"track longer than a WAV file", OneTrack(0, INT32_MAX, INT32_MAX),
-       "--tracks: track 1 has 2147483647 frames, more than the 1826091 a WAV file can hold"},
+       "tracks: track 1 has 2147483647 frames, more than the 1826091 a WAV file can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

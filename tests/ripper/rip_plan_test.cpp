@@ -116,7 +116,7 @@ TEST(RipperRipPlanTest, RefusesWhatTheDiscDoesNotHave) {
   DiscLayout gapless = Enhanced();
   gapless.tracks[2].length = 1500 - 11400;
   RipRequest all = Request();
-  EXPECT_EQ(PlanRip(gapless, all).Error(), "--tracks: track 3 has no frames (the drive reports a length of -9900)");
+  EXPECT_EQ(PlanRip(gapless, all).Error(), "tracks: track 3 has no frames (the drive reports a length of -9900)");
   DiscLayout dataOnly;
   dataOnly.tracks = {{1, 0, 500, false, false}};
   dataOnly.leadOut = 500;
@@ -148,7 +148,7 @@ TEST(RipperRipPlanTest, AHiddenTrackIsTrackZeroWhenAskedFor) {
 
   RipRequest none = Request();
   none.tracks = {kHiddenTrack};
-  EXPECT_EQ(PlanRip(Enhanced(), none).Error(), "--tracks: the disc has no hidden track: track 1 starts at frame 0");
+  EXPECT_EQ(PlanRip(Enhanced(), none).Error(), "tracks: the disc has no hidden track: track 1 starts at frame 0");
   DiscLayout dataFirst;
   dataFirst.tracks = {{1, 0, 500, false, false}, {2, 12000, 500, true, false}};
   dataFirst.leadOut = 12500;
@@ -181,7 +181,7 @@ TEST(RipperRipPlanTest, ADiscNumberedFromFourIsPlannedByItsNumbers) {
     RipRequest request = Request();
     request.tracks = {missing};
     EXPECT_EQ(PlanRip(disc, request).Error(),
-              "--tracks: track " + std::to_string(missing) + " is not on the disc, which has tracks 4 to 6");
+              "tracks: track " + std::to_string(missing) + " is not on the disc, which has tracks 4 to 6");
   }
 }
 

@@ -9,8 +9,8 @@
 
 #include "control/control_rig.h"
 #include "engine/extraction_types.h"
-#include "ripper/file_commit.h"
-#include "ripper/track_checksums.h"
+#include "ripper/output/file_commit.h"
+#include "ripper/output/track_checksums.h"
 #include "support/temp_dir.h"
 
 namespace pelorin::ripper {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ripper/rip_summary.h"
+#include "ripper/record/rip_summary.h"
 
 namespace pelorin::testing {
 

@@ -1,4 +1,4 @@
-#include "ripper/wav_reader.h"
+#include "support/wav_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/run_process.h"
+#include "support/run_process.h"
 #include "emulator/description/description_file.h"
 #include "support/temp_dir.h"
 

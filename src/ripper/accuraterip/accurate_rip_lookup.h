@@ -1,0 +1,27 @@
+// Asks the AccurateRip database what others got from the same disc.
+#pragma once
+
+#include <string>
+
+#include "ripper/accuraterip/accurate_rip_disc_id.h"
+#include "ripper/accuraterip/accurate_rip_response.h"
+#include "ripper/net/http_get.h"
+
+namespace pelorin::ripper {
+
+inline constexpr const char* kAccurateRipBaseUrlVariable = "PELORIN_ACCURATERIP_URL";
+inline constexpr const char* kAccurateRipDefaultBaseUrl = "http://www.accuraterip.com/accuraterip";
+
+struct AccurateRipLookup {
+  enum class State { Found, NotInDatabase, NotVerified } state = State::NotVerified;
+  AccurateRipResponse response;  // Found: every pressing of the disc
+  std::string reason;            // NotVerified: why, e.g. "offline: ...", "timed out ...", "malformed answer: ..."
+};
+
+// The base address is PELORIN_ACCURATERIP_URL when set (a mirror, or a test's own server), else
+// the database's. The answer is read up to kMaxAccurateRipResponseBytes, or options.maxBytes
+// when that is smaller. Only a 404 says the disc is unknown; an answer that cannot be read in
+// full, for this disc, leaves it unverified.
+AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options);
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,32 @@
+// Where a track's pregap (index 0) begins, found from the Q sub-channel by bisection between
+// the track before and the track's own start: a score of reads, not a scan of the disc. A frame
+// whose Q cannot be trusted (its CRC does not match, or it carries a code instead of a
+// position) is stepped past to its neighbours.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "ripper/disc/q_subchannel_decoder.h"
+
+namespace pelorin::ripper {
+
+// The Q of one frame; nothing when the drive could not read it or its CRC does not match.
+using QReader = std::function<std::optional<QFrame>(std::int32_t frame)>;
+
+struct PregapSearch {
+  std::optional<std::int32_t> pregapStart;  // the first frame of index 0; nothing: no pregap
+  int reads = 0;
+  bool gaveUp = false;                      // too many frames said nothing to be sure
+};
+
+// `previousStart` is where the track before starts (its INDEX 01), `trackStart` the track's own
+// INDEX 01 from the table of contents.
+PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousStart, std::int32_t trackStart);
+
+// The frames before the first track's start are its pregap, and a hidden track when they hold
+// audio: confirmed by the first frames' Q, which must show that track at index 0.
+PregapSearch FindHiddenTrack(const QReader& read, int firstTrack, std::int32_t trackStart);
+
+}  // namespace pelorin::ripper

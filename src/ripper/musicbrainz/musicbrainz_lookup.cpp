@@ -1,0 +1,82 @@
+#include "ripper/musicbrainz/musicbrainz_lookup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+namespace pelorin::ripper {
+namespace {
+
+constexpr long kHttpOk = 200;
+constexpr long kHttpNotFound = 404;
+constexpr long kHttpUnavailable = 503;
+constexpr std::chrono::seconds kBetweenRequests{1};
+
+std::string BaseUrl() {
+  const char* configured = std::getenv(kMusicBrainzBaseUrlVariable);
+  std::string base = configured != nullptr && configured[0] != '\0' ? configured : kMusicBrainzDefaultBaseUrl;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// Disc ids are 28 characters of base64 with '.', '_' and '-': nothing that needs escaping in a
+// path, and nothing else is sent.
+bool LooksLikeDiscId(const std::string& id) {
+  return id.size() == 28 && std::all_of(id.begin(), id.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_' || c == '-';
+         });
+}
+
+std::string UserAgent(const std::string& version, std::string_view contact) {
+  return "pelorin/" + version + " ( " + (contact.empty() ? std::string("CD ripper") : std::string(contact)) + " )";
+}
+
+MusicBrainzLookup Unavailable(std::string reason) {
+  MusicBrainzLookup lookup;
+  lookup.reason = std::move(reason);
+  return lookup;
+}
+
+}  // namespace
+
+MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options) : options_(std::move(options)) {
+  options_.maxBytes = std::min(options_.maxBytes == 0 ? kMaxMusicBrainzResponseBytes : options_.maxBytes,
+                               kMaxMusicBrainzResponseBytes);
+  // The service asks each program to name itself, its version and a way to reach whoever runs
+  // it; a build says where with PELORIN_CONTACT, since no address is right for every copy.
+  options_.userAgent = UserAgent(version, PELORIN_CONTACT);
+}
+
+void MusicBrainzClient::Pace() {
+  if (asked_) std::this_thread::sleep_until(lastRequest_ + kBetweenRequests);
+  asked_ = true;
+  lastRequest_ = std::chrono::steady_clock::now();
+}
+
+MusicBrainzLookup MusicBrainzClient::LookUpDisc(const std::string& discId) {
+  if (!LooksLikeDiscId(discId)) return Unavailable("'" + discId + "' is not a disc id");
+  const std::string url = BaseUrl() + "/ws/2/discid/" + discId + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+  Result<HttpAnswer> answer = Result<HttpAnswer>::Fail("not asked");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Pace();
+    answer = HttpGet(url, options_);
+    if (!answer.Ok() || answer->status != kHttpUnavailable) break;
+  }
+  if (!answer.Ok()) return Unavailable(answer.Error());
+  if (answer->status == kHttpNotFound) {
+    MusicBrainzLookup lookup;
+    lookup.state = MusicBrainzLookup::State::NotFound;
+    return lookup;
+  }
+  if (answer->status != kHttpOk) return Unavailable("the service answered HTTP " + std::to_string(answer->status));
+  auto releases = ParseMusicBrainzDiscAnswer(answer->body, discId);
+  if (!releases.Ok()) return Unavailable("malformed answer: " + releases.Error());
+  MusicBrainzLookup lookup;
+  lookup.state = releases->empty() ? MusicBrainzLookup::State::NotFound : MusicBrainzLookup::State::Found;
+  lookup.releases = std::move(*releases);
+  return lookup;
+}
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,14 @@
+#include "ripper/output/audio_format.h"
+
+namespace pelorin::ripper {
+
+std::string_view FileExtension(AudioFormat format) {
+  switch (format) {
+    case AudioFormat::Wav: return ".wav";
+    case AudioFormat::Flac: return ".flac";
+    case AudioFormat::Mp3: return ".mp3";
+  }
+  return ".wav";
+}
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,164 @@
+#include "ripper/output/flac_writer.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+
+#include <vector>
+
+#include "cd/frame_sizes.h"
+
+namespace pelorin::ripper {
+namespace {
+
+constexpr unsigned kChannels = 2;
+constexpr unsigned kBitsPerSample = 16;
+constexpr unsigned kSampleRate = 44100;
+// flac's own default: a good size for the time it takes.
+constexpr unsigned kCompression = 5;
+// Room for the tags added after the rip (the AccurateRip verdict) and a tagger's later edits.
+constexpr unsigned kPaddingBytes = 8192;
+
+bool AppendComment(FLAC__StreamMetadata* block, const std::string& key, const std::string& value) {
+  FLAC__StreamMetadata_VorbisComment_Entry entry;
+  if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, key.c_str(), value.c_str())) {
+    return false;
+  }
+  // The block takes the entry's storage.
+  return FLAC__metadata_object_vorbiscomment_append_comment(block, entry, false);
+}
+
+}  // namespace
+
+FlacWriter::FlacWriter(std::map<std::string, Comments> comments) : comments_(std::move(comments)) {}
+
+FlacWriter::~FlacWriter() { Release(); }
+
+void FlacWriter::Release() {
+  if (encoder_ != nullptr) FLAC__stream_encoder_delete(encoder_);
+  encoder_ = nullptr;
+  for (auto*& block : metadata_) {
+    if (block != nullptr) FLAC__metadata_object_delete(block);
+    block = nullptr;
+  }
+}
+
+bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
+  Release();
+  error_.clear();
+  carried_ = 0;
+  path_ = path;
+  encoder_ = FLAC__stream_encoder_new();
+  metadata_[0] = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  metadata_[1] = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
+  if (encoder_ == nullptr || metadata_[0] == nullptr || metadata_[1] == nullptr) {
+    error_ = path + ": no memory for the FLAC encoder";
+    Release();
+    return false;
+  }
+  metadata_[1]->length = kPaddingBytes;
+  if (const auto found = comments_.find(path); found != comments_.end()) {
+    for (const auto& [key, value] : found->second) {
+      if (!AppendComment(metadata_[0], key, value)) {
+        error_ = path + ": the tag " + key + " cannot be written";
+        Release();
+        return false;
+      }
+    }
+  }
+  if (!SetRipEncoding(encoder_, std::uint64_t{frames} * kSamplesPerFrame) ||
+      !FLAC__stream_encoder_set_metadata(encoder_, metadata_, 2)) {
+    error_ = path + ": the FLAC encoder refused its settings";
+    Release();
+    return false;
+  }
+  const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_file(encoder_, path.c_str(), nullptr, nullptr);
+  if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+    // The file could not be opened: errno still holds the system's reason for the guard above.
+    error_.clear();
+    Release();
+    return false;
+  }
+  return true;
+}
+
+bool FlacWriter::Write(std::span<const std::uint8_t> audio) {
+  if (encoder_ == nullptr) return false;
+  // 16-bit little-endian samples, left then right; a write may end inside a stereo sample.
+  std::vector<FLAC__int32> samples;
+  samples.reserve((audio.size() + carried_) / 2);
+  std::size_t i = 0;
+  const auto next = [&]() -> std::uint8_t { return audio[i++]; };
+  while (carried_ + (audio.size() - i) >= 4) {
+    while (carried_ < 4) carry_[carried_++] = next();
+    samples.push_back(static_cast<std::int16_t>(carry_[0] | carry_[1] << 8));
+    samples.push_back(static_cast<std::int16_t>(carry_[2] | carry_[3] << 8));
+    carried_ = 0;
+  }
+  while (i < audio.size()) carry_[carried_++] = next();
+  if (samples.empty()) return true;
+  if (FLAC__stream_encoder_process_interleaved(encoder_, samples.data(), static_cast<unsigned>(samples.size() / 2))) {
+    return true;
+  }
+  error_ = path_ + ": " + FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder_)];
+  return false;
+}
+
+bool FlacWriter::Close() {
+  if (encoder_ == nullptr) return false;
+  // The stream info written at the start is mended with the true length and checksum here.
+  const bool finished = FLAC__stream_encoder_finish(encoder_) && carried_ == 0;
+  if (!finished && error_.empty()) error_ = path_ + ": the FLAC file could not be finished";
+  Release();
+  return finished;
+}
+
+bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
+  return FLAC__stream_encoder_set_channels(encoder, kChannels) &&
+         FLAC__stream_encoder_set_bits_per_sample(encoder, kBitsPerSample) &&
+         FLAC__stream_encoder_set_sample_rate(encoder, kSampleRate) &&
+         FLAC__stream_encoder_set_compression_level(encoder, kCompression) &&
+         // Checked against the audio as it is encoded, as `flac --verify` does.
+         FLAC__stream_encoder_set_verify(encoder, true) &&
+         FLAC__stream_encoder_set_total_samples_estimate(encoder, samples);
+}
+
+Result<Done> AddFlacComments(const std::string& path, const Comments& comments) {
+  FLAC__Metadata_Chain* chain = FLAC__metadata_chain_new();
+  if (chain == nullptr) return Result<Done>::Fail(path + ": no memory to tag it");
+  std::string error;
+  if (!FLAC__metadata_chain_read(chain, path.c_str())) {
+    error = path + ": cannot be read to tag it (" +
+            FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)] + ")";
+  } else {
+    FLAC__Metadata_Iterator* it = FLAC__metadata_iterator_new();
+    FLAC__StreamMetadata* block = nullptr;
+    if (it != nullptr) {
+      FLAC__metadata_iterator_init(it, chain);
+      do {
+        if (FLAC__metadata_iterator_get_block_type(it) == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
+          block = FLAC__metadata_iterator_get_block(it);
+        }
+      } while (block == nullptr && FLAC__metadata_iterator_next(it));
+      FLAC__metadata_iterator_delete(it);
+    }
+    for (const auto& [key, value] : comments) {
+      if (block == nullptr || !AppendComment(block, key, value)) {
+        error = path + ": the tag " + key + " cannot be added";
+        break;
+      }
+    }
+    // Padding before the rest: the blocks grow into it and the audio stays where it is.
+    if (error.empty()) {
+      FLAC__metadata_chain_sort_padding(chain);
+      if (!FLAC__metadata_chain_write(chain, true, true)) {
+        error = path + ": the tags cannot be written (" +
+                FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)] + ")";
+      }
+    }
+  }
+  FLAC__metadata_chain_delete(chain);
+  if (!error.empty()) return Result<Done>::Fail(error);
+  return Done{};
+}
+
+}  // namespace pelorin::ripper

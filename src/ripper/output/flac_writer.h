@@ -1,0 +1,50 @@
+// FLAC files through libFLAC, in this process: 16-bit stereo at 44.1 kHz as the disc holds it,
+// each file with its Vorbis comments and room (padding) for the tags that are known only once
+// the rip is over, so that adding them never rewrites the audio.
+#pragma once
+
+#include <FLAC/stream_encoder.h>
+
+#include <map>
+#include <string>
+
+#include "ripper/output/file_writer.h"
+#include "ripper/output/vorbis_comments.h"
+#include "ripper/result.h"
+
+namespace pelorin::ripper {
+
+class FlacWriter final : public FileWriter {
+ public:
+  // Comments for each file the control will write, by the path it writes it under.
+  explicit FlacWriter(std::map<std::string, Comments> comments);
+  ~FlacWriter() override;
+  FlacWriter(const FlacWriter&) = delete;
+  FlacWriter& operator=(const FlacWriter&) = delete;
+
+  bool Open(const std::string& path, std::uint32_t frames) override;
+  bool Write(std::span<const std::uint8_t> audio) override;
+  bool Close() override;
+  const std::string& LastError() const override { return error_; }
+
+ private:
+  void Release();
+
+  std::map<std::string, Comments> comments_;
+  FLAC__StreamEncoder* encoder_ = nullptr;
+  FLAC__StreamMetadata* metadata_[2] = {nullptr, nullptr};  // the comments, the padding
+  std::string path_;
+  std::string error_;
+  std::uint8_t carry_[4] = {};  // a stereo sample cut between two writes
+  std::size_t carried_ = 0;
+};
+
+// Sets up an encoder as every FLAC file of a rip is encoded, for a file of `samples` stereo
+// samples; the metadata is the caller's. False when the encoder refused a setting.
+bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples);
+
+// Adds comments to a FLAC file in place, in the padding its writer left; the audio is not
+// touched.
+Result<Done> AddFlacComments(const std::string& path, const Comments& comments);
+
+}  // namespace pelorin::ripper

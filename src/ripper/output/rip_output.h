@@ -1,0 +1,71 @@
+// The encoder that the control writes a rip through, whatever its format: each planned file is
+// written by the format's writer and its checksums are taken from the audio as the writer
+// accepts it, so nothing is read back from the disk to check it. The writing and the checksums
+// run on threads of their own, behind the control's reads; a file is complete, and its
+// checksums final, once CloseFile returns.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "automation/dispatchable.h"
+#include "engine/audio_encoder.h"
+#include "ripper/output/audio_format.h"
+#include "ripper/output/audio_pipeline.h"
+#include "ripper/output/file_writer.h"
+#include "ripper/output/guarded_writer.h"
+#include "ripper/output/track_checksums.h"
+#include "ripper/rip_plan.h"
+
+namespace pelorin::ripper {
+
+class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
+ public:
+  // The output of the format's writer, in this process.
+  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format);
+  RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
+
+  // What the writer took of the plan's file at `index`, the last time it was written; of a
+  // file being written, only once it is closed.
+  const TrackChecksums& Checksums(std::size_t index) const { return checksums_.at(index); }
+  // Why the last file could not be created or did not close well; empty otherwise. Asked once
+  // the file is closed.
+  const std::string& LastError() const;
+  // Why the plan's file at `index` could not be created or written the last time it was tried;
+  // empty when it was, or was never tried.
+  const std::string& Problem(std::size_t index) const { return problems_.at(index); }
+
+  HResult Initialize(VariantBool* pVal) override;
+  HResult CreateFile(const std::string& FileName, VariantBool* pVal) override;
+  HResult ProcessData(std::uintptr_t lpAudioData, std::int32_t DataLength, VariantBool* pVal) override;
+  HResult CloseFile() override;
+  HResult ShutDown() override;
+
+  // The control reaches an encoder through its interface, never by name: nothing to dispatch.
+  automation::HResult GetIDsOfNames(std::string_view name, automation::DispId& id) override;
+  automation::HResult Invoke(automation::DispId id, std::uint16_t kind, std::span<const automation::Variant> args,
+                             automation::Variant* result, automation::ExcepInfo* excepInfo,
+                             std::uint32_t* argError) override;
+
+ private:
+  std::vector<PlannedFile> files_;
+  std::map<std::string, std::size_t> byPath_;
+  std::vector<TrackChecksums> checksums_;
+  std::vector<std::string> problems_;
+  std::unique_ptr<GuardedWriter> writer_;
+  TrackChecksums* current_ = nullptr;  // of the open file
+  std::size_t currentIndex_ = 0;       // of the open file, in the plan
+  const ReadWindow* window_ = nullptr;  // of the open file: what of the delivery it keeps
+  std::uint64_t delivered_ = 0;         // bytes the control handed over for the open file
+  // A write of the open file failed and a ProcessData has said so.
+  bool failureReported_ = false;
+  std::string error_;
+  // Declared after the writer, so that its threads are gone before the writer is.
+  AudioPipeline pipeline_;
+};
+
+}  // namespace pelorin::ripper

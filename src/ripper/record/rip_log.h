@@ -1,0 +1,27 @@
+// The rip log: the text people keep beside a rip and share to show how it was made. It tells the
+// program, the date, the drive and how it was driven, the disc's table of contents and
+// identifiers, and for every file where it lies, its levels, its checksums and what the drive did
+// on the way; then the outcome. It is built here from the rip's record alone, so the same record
+// always gives the same text; SealLog (log_checksum.h) adds the line that proves it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ripper/disc/disc_layout.h"
+#include "ripper/record/rip_summary.h"
+
+namespace pelorin::ripper {
+
+inline constexpr std::string_view kRipLogName = "rip.log";
+
+struct RipLogHeader {
+  std::string program;  // "pelorin 1.4"
+  std::string date;     // "2026-12-25 20:28:26 UTC"
+  std::string givenOffset = "given";  // where an offset given for the rip came from, in the caller's words
+};
+
+// Every line ends with a line feed.
+std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const RipLogHeader& header);
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,44 @@
+#include "ripper/record/rip_records.h"
+
+#include <ctime>
+
+#include "ripper/output/atomic_file.h"
+#include "ripper/record/cue_writer.h"
+#include "ripper/record/log_checksum.h"
+#include "ripper/record/playlist.h"
+#include "ripper/record/rip_log.h"
+
+namespace pelorin::ripper {
+namespace {
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+  return text;
+}
+
+}  // namespace
+
+Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
+                         const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
+  std::string problems;
+  const auto cue = WriteFileAtomically(
+      plan.cueSheet, CueSheetText(summary, request.format, {.tags = &request.tags, .pregapStarts = pregaps.starts}));
+  summary.cueSheet = cue.Ok() ? cue->string() : std::string();
+  if (!cue.Ok()) problems = cue.Error();
+  const auto playlist =
+      WriteFileAtomically(plan.cueSheet.parent_path() / kPlaylistName, PlaylistText(summary, request.tags));
+  if (!playlist.Ok()) problems += (problems.empty() ? "" : "; ") + playlist.Error();
+  // The log names the sheet only once the sheet is there.
+  const std::filesystem::path logPath = plan.cueSheet.parent_path() / kRipLogName;
+  header.date = UtcNow();
+  const std::string text = RipLogText(summary, disc, header);
+  const auto log = WriteFileAtomically(logPath, SealLog(text));
+  summary.log = log.Ok() ? log->string() : std::string();
+  if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();
+  if (!problems.empty()) return Result<Done>::Fail(problems);
+  return Done{};
+}
+
+}  // namespace pelorin::ripper

@@ -1,0 +1,192 @@
+
+
+#include "control/pelorin_ctrl.h"
+#include "control/pelorin_host.h"
+#include "drive/cd_drive.h"
+#include "ripper/accuraterip/accurate_rip_disc_id.h"
+#include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/disc/disc_pregaps.h"
+#include "ripper/disc/disc_texts.h"
+#include "ripper/musicbrainz/disc_tags_lookup.h"
+#include "ripper/offset/offset_choice.h"
+#include "ripper/output/file_commit.h"
+#include "ripper/output/rip_folder.h"
+#include "ripper/output/rip_output.h"
+#include "ripper/output/verdict_tags.h"
+#include "ripper/record/rip_records.h"
+#include "ripper/record/rip_setup.h"
+#include "ripper/rip_disc.h"
+#include "ripper/secure/secure_rip.h"
+#include "ripper/secure/stream_reader.h"
+#include <algorithm>
+
+namespace pelorin::ripper {
+namespace {
+
+template <class T>
+RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
+  const RipDiscFailure failure{.kind = kind, .field = failed.FailedField(), .message = failed.Error()};
+  return {.failure = failure, .done = {}};
+}
+
+// The control's tuning from the request; what is not given stays as the control has it, except
+// that every block's overlap is compared unless the rip is a burst: the control's own defaults
+// compare nothing, and a drive that slips would give a wrong file that looks complete.
+Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
+  const std::int16_t blocks = tuning.blocks.value_or(static_cast<std::int16_t>(kMaxBlocks));
+  control.SetJitterMode(tuning.burst ? None : tuning.jitterMode.value_or(Always));
+  control.SetJitterOverLap(tuning.burst ? std::int16_t{0}
+                                        : tuning.overlap.value_or(std::min<std::int16_t>(kDefaultOverlap, blocks - 1)));
+  if (tuning.blocks) {
+    if (auto set = control.SetBlocks(*tuning.blocks); !set.HasValue()) {
+      return Result<Done>::Fail(RequestField::Blocks, "blocks: " + set.Error().description);
+    }
+  }
+  if (tuning.retries) control.SetReadRetries(*tuning.retries);
+  if (tuning.speed && !control.SetReadSpeed(*tuning.speed)) {
+    return Result<Done>::Fail(RequestField::Speed, "speed " + std::to_string(*tuning.speed) + ": the drive refused it");
+  }
+  return Done{};
+}
+
+// Frames before the first track hold a hidden track or silence; either way the user may want
+// them, and only a rip that asks for track 0 takes them.
+std::string HiddenTrackNotice(const DiscLayout& disc, const RipPlan& plan, const ChoiceWords& words) {
+  if (disc.tracks.empty() || !disc.tracks.front().audio || disc.tracks.front().start <= 0) return {};
+  for (const auto& file : plan.files) {
+    if (file.hiddenTrack || file.start < disc.tracks.front().start) return {};
+  }
+  const TrackEntry& first = disc.tracks.front();
+  return "the disc has " + std::to_string(first.start) + " frames before track " + std::to_string(first.number) +
+         " (a hidden track, or silence); '" + words.hiddenTrack + "' rips them as track 0";
+}
+
+// The database's answer for the disc, asked once before the rip so that its verdicts can decide
+// which tracks need a second pass. Fills the setup's identifier and the look-up's outcome.
+AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const ChoiceWords& words, const std::string& version,
+                         RipSetup& setup) {
+  using State = AccurateRipLookup::State;
+  AccurateRipLookup lookup;
+  const auto id = AccurateRipDiscIdOf(disc);
+  if (!id) {
+    lookup.reason = "the disc has no audio track";
+  } else if (offline) {
+    setup.accurateRipId = id->Path();
+    lookup.reason = "offline (" + words.offline + ")";
+  } else {
+    setup.accurateRipId = id->Path();
+    HttpOptions options;
+    options.userAgent = "pelorin/" + version;
+    lookup = LookUpAccurateRip(*id, options);
+  }
+  setup.accurateRipLookup = lookup.state == State::Found           ? "found"
+                            : lookup.state == State::NotInDatabase ? "not in the database"
+                                                                   : "not verified: " + lookup.reason;
+  return lookup;
+}
+
+// Why a rip whose files are all in place still does not prove its audio: tracks the database
+// knows but whose checksums it does not hold. Empty when there are none.
+std::string Unproven(const RipSummary& summary) {
+  std::size_t count = 0;
+  for (const auto& file : summary.files) {
+    count += file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate ? 1 : 0;
+  }
+  if (count == 0) return {};
+  return std::to_string(count) + " of " + std::to_string(summary.files.size()) +
+         " tracks do not match the AccurateRip database (another pressing, or damage that reads the same "
+         "every time)";
+}
+
+RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const std::string& writeError,
+                 bool stopped) {
+  // The reason a file of the rip could not be written usually explains the records too.
+  if (!unwritten.empty()) {
+    return {RipVerdict::Kind::RecordsUnwritten, unwritten + (writeError.empty() ? "" : " (" + writeError + ")")};
+  }
+  if (AllDelivered(summary)) {
+    std::string unproven = Unproven(summary);
+    return {unproven.empty() ? RipVerdict::Kind::Proven : RipVerdict::Kind::Unproven, std::move(unproven)};
+  }
+  std::size_t incomplete = 0;
+  for (const auto& file : summary.files) incomplete += Delivered(file) ? 0 : 1;
+  std::string why = std::string(stopped ? "interrupted: " : "") + std::to_string(incomplete) + " of " +
+                    std::to_string(summary.files.size()) + " files failed or are incomplete";
+  if (!writeError.empty()) why += " (" + writeError + ")";
+  return {RipVerdict::Kind::Incomplete, std::move(why)};
+}
+
+}  // namespace
+
+RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayout& disc, const RipDiscRequest& asked,
+                       RipDiscObserver& observer) {
+  using Kind = RipDiscFailure::Kind;
+  const Warn warn = [&observer](const std::string& text) { observer.Warning(text); };
+  const std::string version = control.GetVersion();
+  ReadOffsetChoice offset = ChooseOffset(control, asked.offset, warn);
+  // The names depend on what is known of the disc, so it is asked before anything is planned.
+  const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc), asked.offline, asked.release,
+                                   version, asked.words);
+  if (!tags.Ok()) return Refused(Kind::Request, tags);
+  RipRequest request = asked.files;
+  request.tags = tags->tags;
+  auto plan = PlanRip(disc, request, offset);
+  if (!plan.Ok()) return Refused(Kind::Request, plan);
+  // Reads past the disc's edges loosen what the plan asks of the drive, never tighten it.
+  if (ProbeOverreads(control, disc, *plan)) {
+    offset.overreads = true;
+    plan = PlaceReads(std::move(*plan), disc, offset);
+    if (!plan.Ok()) return Refused(Kind::Request, plan);
+  }
+  if (asked.offset) RememberOffset(OpenDriveModel(control), *asked.offset, warn);
+
+  const auto output = RipOutput::Create(*plan, request.format);
+  if (const auto tuned = ApplyTuning(control, asked.tuning); !tuned.Ok()) return Refused(Kind::Run, tuned);
+  if (const auto folder = PrepareFolder(*plan); !folder.Ok()) return Refused(Kind::Request, folder);
+
+  std::vector<std::string> notices;
+  if (!tags->notice.empty()) notices.push_back(tags->notice);
+  if (std::string hidden = HiddenTrackNotice(disc, *plan, asked.words); !hidden.empty()) {
+    notices.push_back(std::move(hidden));
+  }
+  observer.Starting(tags->status, notices);
+
+  RipSetup setup;
+  const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
+  const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
+                                .mendable = request.format != AudioFormat::Mp3,
+                                .limits = {}};
+  const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
+  if (!ran.Ok()) return Refused(Kind::Run, ran);
+  RipDone done{.summary = *ran, .verdict = {}};
+  RipSummary& summary = done.summary;
+  summary.setup = setup;
+  summary.setup.secure = secure.secure;
+  if (secure.secure) summary.setup.cache = StreamReader::CacheHandling();
+  DescribeSetup(control, disc, asked.tuning.speed.value_or(0), summary.setup);
+  summary.setup.readOffset = plan->readOffset;
+  summary.setup.musicBrainzLookup = tags->status;
+  summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
+  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
+  // track, once the audio is read so that they cannot change how the rip reads it.
+  DiscPregaps pregaps;
+  DiscTags found;  // what the sub-channel adds to what the names and tags had
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
+    pregaps = FindDiscPregaps(DriveQReader(*drive), disc);
+    if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
+    for (const auto& [number, isrc] : pregaps.isrcs) {
+      if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
+    }
+    summary.codes = pregaps;
+  }
+  if (request.format == AudioFormat::Flac) {
+    if (const auto tagged = TagVerdicts(summary, found); !tagged.Ok()) observer.Notice(tagged.Error());
+  }
+  const RipLogHeader header{.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset};
+  const auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
+  done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),
+                       observer.StopRequested());
+  return {.failure = std::nullopt, .done = std::move(done)};
+}
+
+}  // namespace pelorin::ripper

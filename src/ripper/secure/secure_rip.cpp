@@ -1,0 +1,255 @@
+#include "ripper/secure/secure_rip.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "cd/frame_sizes.h"
+#include "engine/extraction_types.h"
+
+#include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/offset/offset_match.h"
+#include "ripper/output/discarding_writer.h"
+#include "ripper/output/file_commit.h"
+#include "ripper/output/track_checksums.h"
+#include "ripper/rip_run.h"
+#include "ripper/secure/disputed_frames.h"
+#include "ripper/secure/pcm_file.h"
+#include "ripper/secure/stream_reader.h"
+
+namespace pelorin::ripper {
+namespace {
+
+// The track's entry in the database's answer: its place among the disc's audio tracks, except on
+// a disc that starts with its data track, whose answer keeps an empty entry for that track.
+int AudioIndex(const DiscLayout& disc, int number) {
+  const bool dataFirst = !disc.tracks.empty() && !disc.tracks.front().audio;
+  int index = 0;
+  for (const TrackEntry& track : disc.tracks) {
+    if (track.number == number) return track.audio ? index : -1;
+    if (track.audio || dataFirst) ++index;
+  }
+  return -1;
+}
+
+void Judge(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup) {
+  const int index = file.planned.wholeTrack ? AudioIndex(disc, file.planned.number) : -1;
+  if (index < 0 || !file.accurateRipV1 || !file.accurateRipV2) {
+    file.accurateRip = {.kind = AccurateRipVerdict::Kind::NotVerified, .reason = "not a whole track"};
+    return;
+  }
+  file.accurateRip = JudgeTrack(lookup, index, *file.accurateRipV1, *file.accurateRipV2);
+}
+
+void TakeChecksums(FileResult& file, const TrackChecksums& sums) {
+  file.crc32 = sums.Crc();
+  file.levels.peak = sums.Peak();
+  if (sums.Accurate()) {
+    file.accurateRipV1 = sums.Accurate()->V1();
+    file.accurateRipV2 = sums.Accurate()->V2();
+  }
+}
+
+std::string WrittenPath(const FileResult& file) {
+  return file.writtenAs.empty() ? file.planned.path.string() : file.writtenAs;
+}
+
+// Room either side of a track for the search for other pressings: the widest offset drives have.
+constexpr std::int32_t kPressingRoomFrames = 10;
+
+// Where a track that the database does not confirm would match it: its file's audio with ten
+// frames of the disc read either side, searched at every shift in one pass.
+void FindOtherPressings(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup,
+                        StreamReader& reader) {
+  const int index = AudioIndex(disc, file.planned.number);
+  const auto entries = EntriesOfTrack(lookup.response, index);
+  const std::vector<std::uint8_t> audio = ReadPcmFrames(file.writtenAs, 0, file.planned.Frames());
+  if (entries.empty() || audio.empty()) return;
+  StreamRead before;
+  StreamRead after;
+  const std::int32_t roomBefore = std::min(kPressingRoomFrames, file.planned.start);
+  const std::int32_t roomAfter = std::min(kPressingRoomFrames, disc.leadOut - file.planned.end);
+  if (roomBefore <= 0 || !reader.Read(file.planned.start - roomBefore, static_cast<std::uint32_t>(roomBefore), before)) {
+    before.audio.clear();
+  }
+  if (roomAfter <= 0 || !reader.Read(file.planned.end, static_cast<std::uint32_t>(roomAfter), after)) after.audio.clear();
+  std::vector<std::uint8_t> room;
+  room.reserve(before.audio.size() + audio.size() + after.audio.size());
+  room.insert(room.end(), before.audio.begin(), before.audio.end());
+  room.insert(room.end(), audio.begin(), audio.end());
+  room.insert(room.end(), after.audio.begin(), after.audio.end());
+  const OffsetSearchTrack track{.audio = room,
+                                .trackStart = static_cast<std::int64_t>(before.audio.size() / 4),
+                                .trackSamples = file.planned.Frames() * kSamplesPerFrame,
+                                .firstAudioTrack = file.planned.firstAudioTrack,
+                                .lastAudioTrack = file.planned.lastAudioTrack};
+  for (const OffsetMatch& match :
+       OtherOffsetMatches(track, entries, static_cast<std::int32_t>(kPressingRoomFrames * kSamplesPerFrame))) {
+    file.otherPressings.push_back({.shift = match.offset, .version = match.version, .confidence = match.confidence});
+  }
+}
+
+// Passes a pass's events on, and keeps the blocks it reported as not proven: those whose jitter
+// it could not correct and those it could not read. Their frames are in the file all the same,
+// so a second pass that reads them the same way would agree with them without proving them.
+class SuspectBlocks final : public RipObserver {
+ public:
+  SuspectBlocks(RipObserver& inner, std::int32_t blockFrames, bool testPass)
+      : inner_(inner), blockFrames_(blockFrames), testPass_(testPass) {}
+
+  void RunPlanned(const RipPlan& plan) override { inner_.RunPlanned(plan); }
+  void RunStarted() override {
+    if (testPass_) inner_.PassStarted(RipPass::Test);
+    inner_.RunStarted();
+  }
+  void FileStarted(const FileProgress& file) override {
+    current_ = &spans_[file.queueId];
+    start_ = file.start;
+    inner_.FileStarted(file);
+  }
+  void Status(std::int32_t status, std::int32_t frame, const FileProgress* file) override {
+    if ((status == JitterError || status == RetryFailed) && file != nullptr && current_ != nullptr) {
+      current_->push_back({frame - start_, frame - start_ + blockFrames_});
+    }
+    inner_.Status(status, frame, file);
+  }
+  void FileEnded() override {
+    current_ = nullptr;
+    inner_.FileEnded();
+  }
+  void RunEnded() override { inner_.RunEnded(); }
+  bool StopRequested() override { return inner_.StopRequested(); }
+
+  // Frame indices of the file queued as `queueId`.
+  std::vector<FrameSpan> Of(std::int32_t queueId) const {
+    const auto found = spans_.find(queueId);
+    return found == spans_.end() ? std::vector<FrameSpan>{} : found->second;
+  }
+
+ private:
+  RipObserver& inner_;
+  std::int32_t blockFrames_;
+  bool testPass_;
+  std::map<std::int32_t, std::vector<FrameSpan>> spans_;
+  std::vector<FrameSpan>* current_ = nullptr;
+  std::int32_t start_ = 0;
+};
+
+// Every frame of the file was written and nothing stopped it: what it holds can be compared.
+bool Whole(const FileResult& file) {
+  return file.progress && file.progress->ended && !file.progress->failure &&
+         file.progress->reached >= file.progress->end && file.frames == file.planned.Frames();
+}
+
+}  // namespace
+
+namespace {
+
+Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+                             const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
+                             const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  const std::int32_t blockFrames = host.Control().GetBlocks();
+  SuspectBlocks copyBlocks(observer, blockFrames, false);
+  auto copied = RunPlan(host, plan, copy, copyBlocks);
+  if (!copied.Ok()) return copied;
+  RipSummary& summary = *copied;
+  for (std::size_t i = 0; i < summary.files.size(); ++i) {
+    FileResult& file = summary.files[i];
+    file.levels.peak = copy->Checksums(i).Peak();
+    if (const TrackEntry* track = disc.Find(file.planned.number); track != nullptr && file.planned.wholeTrack) {
+      file.preEmphasis = track->preEmphasis;
+    }
+    Judge(file, disc, lookup);
+  }
+  if (!options.secure || summary.runFailure || observer.StopRequested()) return copied;
+
+  // What the database confirms needs nothing more; what it cannot is read a second time.
+  RipPlan testPlan{.files = {}, .cueSheet = plan.cueSheet};
+  std::vector<std::size_t> tested;
+  for (std::size_t i = 0; i < summary.files.size(); ++i) {
+    const FileResult& file = summary.files[i];
+    if (!Whole(file) || file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) continue;
+    testPlan.files.push_back(plan.files[i]);
+    tested.push_back(i);
+  }
+  if (tested.empty()) return copied;
+
+  CDDrive* drive = host.Control().OpenedDrive();
+  if (drive == nullptr) return copied;
+  StreamReader reader(*drive, plan.readOffset.samples,
+                      {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
+  // The copy read on past these frames to the end of the plan, so a drive that refuses to go away
+  // holds later frames in its cache, not these: the test pass goes ahead either way.
+  static_cast<void>(reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end));
+  auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
+  SuspectBlocks testBlocks(observer, blockFrames, true);
+  const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
+  bool rereading = false;
+
+  for (std::size_t j = 0; j < tested.size(); ++j) {
+    if (!testRun.Ok() || observer.StopRequested()) break;
+    FileResult& file = summary.files[tested[j]];
+    const TrackChecksums& test = testOutput->Checksums(j);
+    file.secure.tested = true;
+    file.secure.testCrc32 = test.Crc();
+    std::vector<FrameSpan> disputed = DisputedFrames(copy->Checksums(tested[j]).FrameCrcs(), test.FrameCrcs());
+    for (const auto& blocks : {copyBlocks.Of(static_cast<std::int32_t>(tested[j] + 1)),
+                               testBlocks.Of(static_cast<std::int32_t>(j + 1))}) {
+      disputed.insert(disputed.end(), blocks.begin(), blocks.end());
+    }
+    disputed = MergeSpans(std::move(disputed), static_cast<std::int32_t>(file.planned.Frames()));
+    if (disputed.empty()) {
+      file.secure.settled = true;
+      continue;
+    }
+    if (!options.mendable) {
+      // A lossy encoder took the audio as it streamed: nothing to mend, so the doubt stays on record.
+      for (const FrameSpan& span : disputed) {
+        file.secure.unresolved.push_back({file.planned.start + span.first, file.planned.start + span.end});
+      }
+      continue;
+    }
+    if (!std::exchange(rereading, true)) observer.PassStarted(RipPass::Reread);
+    const std::string path = WrittenPath(file);
+    const RereadOutcome settled =
+        SettleDisputes(reader, file.planned, path, disputed, options.limits, [&observer] { return observer.StopRequested(); });
+    file.secure.reread = settled.reread;
+    file.secure.unresolved = settled.unresolved;
+    file.secure.rereads = settled.reads;
+    file.secure.settled = settled.unresolved.empty() && !observer.StopRequested();
+    if (settled.mended) {
+      TakeChecksums(file, ChecksumsOfPcmFile(path, file.planned));
+      Judge(file, disc, lookup);
+    }
+  }
+  return copied;
+}
+
+// A track the database knows but does not confirm is searched for at other offsets, when its
+// file can be read back.
+void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLayout& disc, const RipPlan& plan,
+                           const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  CDDrive* drive = host.Control().OpenedDrive();
+  if (drive == nullptr || !options.mendable) return;
+  StreamReader reader(*drive, plan.readOffset.samples,
+                      {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
+  for (FileResult& file : summary.files) {
+    if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
+      FindOtherPressings(file, disc, lookup, reader);
+    }
+  }
+}
+
+}  // namespace
+
+Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+                                const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
+                                const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);
+  if (rip.Ok() && !observer.StopRequested()) LookForOtherPressings(host, *rip, disc, plan, lookup, options);
+  // Every pass has had its say: only now may a file take its final name.
+  if (rip.Ok()) CommitFiles(*rip);
+  return rip;
+}
+
+}  // namespace pelorin::ripper

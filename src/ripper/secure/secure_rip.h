@@ -1,0 +1,34 @@
+// A rip that proves its audio in the least drive time: one copy pass; a track that the
+// AccurateRip database confirms is done with it; any other gets a test pass, with the drive's
+// cache kept out, and the frames where test and copy disagree are read again until agreeing
+// reads settle them, or are reported with their frame ranges.
+#pragma once
+
+#include <memory>
+
+#include "control/pelorin_host.h"
+#include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/disc/disc_layout.h"
+#include "ripper/output/rip_output.h"
+#include "ripper/result.h"
+#include "ripper/record/rip_summary.h"
+#include "ripper/rip_observer.h"
+#include "ripper/rip_plan.h"
+#include "ripper/secure/secure_rereads.h"
+
+namespace pelorin::ripper {
+
+struct SecureRipOptions {
+  bool secure = true;      // false: the copy pass and its verdicts only
+  bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
+  RereadLimits limits;
+};
+
+// The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
+// summary's files carry their verdicts and what the secure passes did. The passes work on the
+// files under their marked names; once the last is over each file is committed (file_commit.h).
+Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
+                                const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
+                                const AccurateRipLookup& lookup, const SecureRipOptions& options);
+
+}  // namespace pelorin::ripper

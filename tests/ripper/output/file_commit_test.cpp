@@ -1,0 +1,112 @@
+// Where a rip leaves its files: a complete one under its final name, anything else under its
+// marked name, and a file that was there before replaced only by a complete one.
+#include "ripper/output/file_commit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/extraction_types.h"
+#include "ripper/output/atomic_file.h"
+#include "ripper/ripped_file.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::ripper {
+namespace {
+
+void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RipperFileCommitTest, OnlyACompleteFileTakesItsFinalNameAndAnOlderOneGivesWayOnlyToIt) {
+  struct Case {
+    const char* name;
+    bool complete;
+    bool older;  // a file under the final name before the commit
+    FilePlace::Kind place;
+    const char* underFinalName;  // afterwards; nullptr: nothing
+    bool markedRemains;
+  } const cases[] = {
+      {"complete, nothing before", true, false, FilePlace::Kind::Final, "new", false},
+      {"complete, replacing an older file", true, true, FilePlace::Kind::Final, "new", false},
+      {"incomplete, nothing before", false, false, FilePlace::Kind::Marked, nullptr, true},
+      {"incomplete beside an older file", false, true, FilePlace::Kind::Marked, "old", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    FileResult file = testing::RippedFile(3, 300);
+    file.place = {};
+    file.writtenAs.clear();
+    file.planned.path = dir.Path() / "track03.wav";
+    if (!c.complete) file.progress->failure = Cancelled;
+    if (c.older) Write(file.planned.path, "old");
+    const std::filesystem::path marked = MarkedPath(file.planned);
+    EXPECT_EQ(marked, dir.Path() / "track03.wav.incomplete");
+    Write(marked, "new");
+
+    CommitFile(file);
+    EXPECT_EQ(file.place.kind, c.place);
+    EXPECT_EQ(file.place.olderKept, c.older && !c.complete);
+    EXPECT_EQ(file.writtenAs, (c.complete ? file.planned.path : marked).string());
+    if (c.underFinalName != nullptr) {
+      EXPECT_EQ(Read(file.planned.path), c.underFinalName);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file.planned.path));
+    }
+    EXPECT_EQ(std::filesystem::exists(marked), c.markedRemains);
+    EXPECT_EQ(Delivered(file), c.complete);
+  }
+}
+
+TEST(RipperFileCommitTest, AFileTheRunNeverWroteOrCouldNotNameIsNotDelivered) {
+  testing::TempDir dir;
+  FileResult unreached = testing::RippedFile(1, 300);
+  unreached.planned.path = dir.Path() / "track01.wav";
+  unreached.place = {};
+  unreached.progress.reset();
+  // A marked file of an earlier rip is not this run's.
+  Write(MarkedPath(unreached.planned), "earlier");
+  CommitFile(unreached);
+  EXPECT_EQ(unreached.place.kind, FilePlace::Kind::NotWritten);
+  EXPECT_EQ(unreached.writtenAs, "");
+
+  // A folder holds the final name: the complete file keeps its marked name and says why.
+  FileResult blocked = testing::RippedFile(2, 300);
+  blocked.planned.path = dir.Path() / "track02.wav";
+  blocked.place = {};
+  std::filesystem::create_directories(blocked.planned.path / "inside");
+  Write(MarkedPath(blocked.planned), "new");
+  CommitFile(blocked);
+  EXPECT_EQ(blocked.place.kind, FilePlace::Kind::Marked);
+  EXPECT_EQ(blocked.place.problem.rfind("cannot take its final name: ", 0), 0u) << blocked.place.problem;
+  EXPECT_FALSE(Delivered(blocked));
+
+  RipSummary summary;
+  summary.files = {testing::RippedFile(4, 10)};
+  EXPECT_TRUE(AllDelivered(summary));
+  summary.files.push_back(blocked);
+  EXPECT_FALSE(AllDelivered(summary));
+}
+
+TEST(RipperAtomicFileTest, TheTextReplacesTheOldFileWholeAndLeavesNothingBeside) {
+  testing::TempDir dir;
+  const auto path = dir.Path() / "rip.cue";
+  Write(path, "old sheet");
+  const auto written = WriteFileAtomically(path, "new sheet\n");
+  ASSERT_TRUE(written.Ok()) << written.Error();
+  EXPECT_EQ(*written, path);
+  EXPECT_EQ(Read(path), "new sheet\n");
+  EXPECT_FALSE(std::filesystem::exists(MarkedPath(path)));
+
+  const auto refused = WriteFileAtomically(dir.Path() / "no" / "rip.log", "text");
+  ASSERT_FALSE(refused.Ok());
+  EXPECT_EQ(refused.Error(), (dir.Path() / "no" / "rip.log").string() + ": cannot be written: No such file or directory");
+}
+
+}  // namespace
+}  // namespace pelorin::ripper

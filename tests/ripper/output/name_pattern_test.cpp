@@ -1,0 +1,119 @@
+#include "ripper/output/name_pattern.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorin::ripper {
+namespace {
+
+TEST(RipperNamePatternTest, ExpandsTheTrackNumberAndAddsTheExtension) {
+  struct Case {
+    const char* pattern;
+    int track;
+    const char* extension;
+    const char* name;
+  } const cases[] = {
+      {"track%02d", 1, ".wav", "track01.wav"},
+      {"track%02d", 12, ".flac", "track12.flac"},
+      {"%d", 7, ".mp3", "7.mp3"},
+      {"%03d - song", 5, ".wav", "005 - song.wav"},
+      {"song%02d.wav", 3, ".wav", "song03.wav"},
+      {"song%02d.WAV", 3, ".wav", "song03.WAV"},
+      {"song%02d.wav", 3, ".flac", "song03.wav.flac"},
+      {"100%% %d", 2, ".wav", "100% 2.wav"},
+      {"%%d%d", 4, ".wav", "%d4.wav"},
+      {"%01d", 42, ".wav", "42.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto pattern = NamePattern::Parse(c.pattern);
+    ASSERT_TRUE(pattern.Ok()) << pattern.Error();
+    EXPECT_EQ(pattern->FileName(c.track, c.extension), c.name);
+  }
+  EXPECT_EQ(NamePattern().FileName(1, ".wav"), "track01.wav");
+}
+
+// The fields take what is known of the track, and a stand-in for what is not; every text from
+// outside is made safe, so no title can steer a name out of the folder.
+TEST(RipperNamePatternTest, FieldsTakeTheTracksTextsMadeSafe) {
+  const NameFields known{.track = 3, .title = "Blue / Green", .artist = "AC/DC", .album = "Live: 1979",
+                         .albumArtist = "", .year = "1979", .disc = 2};
+  struct Case {
+    const char* pattern;
+    NameFields fields;
+    const char* name;
+  } const cases[] = {
+      {"{artist} - {album} - {track} {title}", known, "AC-DC - Live- 1979 - 03 Blue - Green.flac"},
+      {"{albumartist} {year} {disc}-%d", known, "AC-DC 1979 2-3.flac"},
+      {"{track} {title}", NameFields{.track = 7}, "07 Track 07.flac"},
+      {"{artist} {album} {year} {track}", NameFields{.track = 1}, "Unknown Artist Unknown Album 0000 01.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "../../etc/passwd"}, "01 __-..-etc-passwd.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "..."}, "01 ___.flac"},
+      {"{track}{title}", NameFields{.track = 1, .title = "\x1b[31mred\n"}, "01[31mred.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "a\x1b[2Jb\nc"}, "01 a [2Jb c.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "<?*|\">"}, "01 ______.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "Caf\xc3\xa9 \xff\xfe ok. "}, "01 Caf\xc3\xa9 __ ok.flac"},
+      {"{track} {title}", NameFields{.track = 1, .title = "  "}, "01 _.flac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto pattern = NamePattern::Parse(c.pattern);
+    ASSERT_TRUE(pattern.Ok()) << pattern.Error();
+    EXPECT_EQ(pattern->FileName(c.fields, ".flac"), c.name);
+  }
+}
+
+// However long the texts, the name with its extension stays within 255 bytes and ends on a
+// character's edge.
+TEST(RipperNamePatternTest, LongTextsAreCutOnACharactersEdge) {
+  const auto pattern = NamePattern::Parse("{track} {artist} {album} {title}");
+  ASSERT_TRUE(pattern.Ok());
+  std::string long_;
+  for (int i = 0; i < 200; ++i) long_ += "\xc3\xa9";  // é, two bytes each
+  const std::string name = pattern->FileName({.track = 1, .title = long_, .artist = long_, .album = long_}, ".flac");
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.substr(name.size() - 5), ".flac");
+  const std::string stem = name.substr(0, name.size() - 5);
+  EXPECT_NE(static_cast<unsigned char>(stem.back()), 0xC3u) << "cut inside a character";
+}
+
+TEST(RipperNamePatternTest, RefusesPatternsThatLeaveTheFolderOrMisname) {
+  struct Case {
+    const char* pattern;
+    const char* reason;
+  } const cases[] = {
+      {"", "empty"},
+      {"../track%02d", "path separator"},
+      {"sub/track%02d", "path separator"},
+      {"/etc/x%d", "path separator"},
+      {"..\\x%d", "path separator"},
+      {"..%d", "'..'"},
+      {"a..b%d", "'..'"},
+      {"track", "exactly one track number"},
+      {"{title}", "exactly one track number"},
+      {"{track} %d", "exactly one track number"},
+      {"{tilte} %d", "'{' starts a field"},
+      {"{track", "'{' starts a field"},
+      {".hidden%d", "may not start with '.'"},
+      {"%d-%d", "exactly one track number"},
+      {"%s", "only %d"},
+      {"%n%d", "only %d"},
+      {"%x", "only %d"},
+      {"%5d", "only %d"},
+      {"%00d", "only %d"},
+      {"%010d", "only %d"},
+      {"x%", "only %d"},
+      {"a\"b%d", "'\"'"},
+      {"a\nb%d", "control"},
+      {"a\x7f%d", "control"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto pattern = NamePattern::Parse(c.pattern);
+    ASSERT_FALSE(pattern.Ok());
+    EXPECT_NE(pattern.Error().find(c.reason), std::string::npos) << pattern.Error();
+  }
+  EXPECT_FALSE(NamePattern::Parse(std::string(260, 'a') + "%d").Ok());
+}
+
+}  // namespace
+}  // namespace pelorin::ripper
