@@ -48,7 +48,8 @@ make_prefix() {
 # that cannot make one stops the suite with the reason, not with tests failing one by one.
 probe_window() {
   local said
-  if ! said=$("$2" "$1/tests/bin/window_probe.exe" 2>/dev/null); then
+  # shellcheck disable=SC2086 # the loader may be a command with its options
+  if ! said=$($2 "$1/tests/bin/window_probe.exe" 2>/dev/null); then
     echo "${said:-the Wine prefix could not run its window probe}"
     return 1
   fi
@@ -76,6 +77,6 @@ run_suite "$build32" win32 wine || status=1
 echo "32-bit suite: $((SECONDS - start)) s"
 start=$SECONDS
 echo "== 64-bit Windows (wine, win64 prefix) =="
-run_suite "$build64" win64 /usr/lib/wine/wine64 || status=1
+run_suite "$build64" win64 "setarch -R /usr/lib/wine/wine64" || status=1
 echo "64-bit suite: $((SECONDS - start)) s"
 exit $status
