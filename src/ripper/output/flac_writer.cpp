@@ -3,6 +3,8 @@
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "cd/frame_sizes.h"
@@ -25,6 +27,13 @@ bool AppendComment(FLAC__StreamMetadata* block, const std::string& key, const st
   }
   // The block takes the entry's storage.
   return FLAC__metadata_object_vorbiscomment_append_comment(block, entry, false);
+}
+
+// 16-bit little-endian samples widened for the encoder, in one pass the compiler can vectorise.
+void Widen(const std::uint8_t* from, std::size_t count, FLAC__int32* to) {
+  for (std::size_t k = 0; k < count; ++k) {
+    to[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(from[2 * k] | from[2 * k + 1] << 8));
+  }
 }
 
 }  // namespace
@@ -83,20 +92,27 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
 
 bool FlacWriter::Write(std::span<const std::uint8_t> audio) {
   if (encoder_ == nullptr) return false;
-  // 16-bit little-endian samples, left then right; a write may end inside a stereo sample.
-  std::vector<FLAC__int32> samples;
-  samples.reserve((audio.size() + carried_) / 2);
-  std::size_t i = 0;
-  const auto next = [&]() -> std::uint8_t { return audio[i++]; };
-  while (carried_ + (audio.size() - i) >= 4) {
-    while (carried_ < 4) carry_[carried_++] = next();
-    samples.push_back(static_cast<std::int16_t>(carry_[0] | carry_[1] << 8));
-    samples.push_back(static_cast<std::int16_t>(carry_[2] | carry_[3] << 8));
+  // Left then right; a write may end inside a stereo sample, whose bytes wait for the next one.
+  // The buffer is the writer's own and keeps its size, so a rip allocates it once.
+  samples_.clear();
+  std::size_t used = 0;
+  if (carried_ > 0) {
+    used = std::min(sizeof carry_ - carried_, audio.size());
+    std::memcpy(carry_ + carried_, audio.data(), used);
+    carried_ += used;
+    if (carried_ < sizeof carry_) return true;
+    samples_.resize(2);
+    Widen(carry_, 2, samples_.data());
     carried_ = 0;
   }
-  while (i < audio.size()) carry_[carried_++] = next();
-  if (samples.empty()) return true;
-  if (FLAC__stream_encoder_process_interleaved(encoder_, samples.data(), static_cast<unsigned>(samples.size() / 2))) {
+  const std::size_t whole = (audio.size() - used) / sizeof carry_ * sizeof carry_;
+  const std::size_t before = samples_.size();
+  samples_.resize(before + whole / 2);
+  Widen(audio.data() + used, whole / 2, samples_.data() + before);
+  carried_ = audio.size() - used - whole;
+  if (carried_ > 0) std::memcpy(carry_, audio.data() + used + whole, carried_);
+  if (samples_.empty()) return true;
+  if (FLAC__stream_encoder_process_interleaved(encoder_, samples_.data(), static_cast<unsigned>(samples_.size() / 2))) {
     return true;
   }
   error_ = path_ + ": " + FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder_)];

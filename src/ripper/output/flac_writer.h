@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ripper/output/file_writer.h"
 #include "ripper/output/vorbis_comments.h"
@@ -37,6 +38,7 @@ class FlacWriter final : public FileWriter {
   std::string error_;
   std::uint8_t carry_[4] = {};  // a stereo sample cut between two writes
   std::size_t carried_ = 0;
+  std::vector<FLAC__int32> samples_;  // one write's samples, widened for the encoder
 };
 
 // Sets up an encoder as every FLAC file of a rip is encoded, for a file of `samples` stereo
