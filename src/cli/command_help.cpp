@@ -18,8 +18,8 @@ struct CommandText {
 constexpr std::array<CommandText, 14> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
     {Command::Toc, "toc",
-     "the disc's tracks, lead-out and identifiers, with its pregaps, ISRCs,\n"
-     "catalogue number and CD-Text"},
+     "the disc's tracks, lead-out, identifiers and CD-Text; with --scan also its\n"
+     "pregaps, hidden track, ISRCs and catalogue number"},
     {Command::Rip, "rip", "extract audio tracks (or a frame range) to files"},
     {Command::Eject, "eject | close", "open or close the tray"},
     {Command::Lock, "lock | unlock", "prevent or allow removing the disc"},
@@ -45,13 +45,16 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 24> kOptionTexts{{
+constexpr std::array<OptionText, 25> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
     {Group::Drive, "--virtual", "a virtual drive holding the built-in sample disc"},
     {Group::General, "--json", "machine-readable output (drives, toc, status, offset find; rip: the summary)"},
     {Group::General, "--log FILE", "the control's diagnostic log"},
     {Group::General, "-h, --help", "the help of the command given, or of all"},
+    {Group::General, "--scan",
+     "toc: also read the pregaps, hidden track, catalogue number and ISRCs from\n"
+     "the sub-channel (a score of reads a track)"},
     {Group::Rip, "-t, --tracks LIST", "tracks like 1,3-5 or 2- (from 2 to the last; default: every audio track)"},
     {Group::Rip, "--range START:END", "frames START up to, not including, END"},
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},

@@ -23,7 +23,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 18> kCommands{{
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
-enum class Scope { Any, Rip, Json, OffsetFind };
+enum class Scope { Any, Rip, Json, OffsetFind, Toc };
 
 struct OptionSpec {
   std::string_view name;
@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 27> kOptions{{
+constexpr std::array<OptionSpec, 28> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -42,7 +42,7 @@ constexpr std::array<OptionSpec, 27> kOptions{{
     {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::Rip},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
-    {"--release", true, Scope::Rip},
+    {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -76,6 +76,7 @@ bool InScope(Scope scope, Command command) {
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
              command == Command::Rip || command == Command::OffsetFind;
     case Scope::OffsetFind: return command == Command::OffsetFind;
+    case Scope::Toc: return command == Command::Toc;
   }
   return false;
 }
@@ -116,6 +117,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--burst") line.tuning.burst = true;
   if (name == "--single-pass") line.singlePass = true;
   if (name == "--offline") line.offline = true;
+  if (name == "--scan") line.scan = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return InOptionWords(parsed.FailedField(), parsed.Error());

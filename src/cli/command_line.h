@@ -41,6 +41,7 @@ struct CommandLine {
   std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered
   bool singlePass = false;           // rip --single-pass: no test pass, no re-reads
   bool offline = false;              // rip --offline: no AccurateRip or MusicBrainz look-up
+  bool scan = false;                 // toc --scan: pregaps, catalogue number and ISRCs from the sub-channel
   std::optional<std::string> release;  // rip --release: the MusicBrainz release to tag and name by
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
 };

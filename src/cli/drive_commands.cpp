@@ -80,11 +80,12 @@ ExitStatus RunToc(const CommandLine& line) {
   TocReport report;
   report.drive = session.letter;
   report.disc = *disc;
-  const ripper::DiscFacts facts = ripper::ReadDiscFacts(control, *disc);
+  const ripper::DiscFacts facts = ripper::ReadDiscFacts(control, *disc, line.scan);
   report.cddbId = facts.cddbId;
   report.musicBrainzId = facts.musicBrainzId;
   for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
   report.leadOutMsf = control.GetMSFString(disc->leadOut);
+  report.scanned = facts.scanned;
   report.pregaps = facts.pregaps;
   for (const auto& [number, start] : report.pregaps.starts) {
     if (const ripper::TrackEntry* track = disc->Find(number)) {

@@ -89,6 +89,10 @@ std::string TocText(const TocReport& report) {
             (report.pregaps.undecided == 1 ? " track" : " tracks") + ": the sub-channel there could not be read\n";
   }
   if (!report.pregaps.catalog.empty()) text += "catalogue number (MCN) " + report.pregaps.catalog + "\n";
+  if (!report.scanned) {
+    text += "pregaps, hidden track, catalogue number and ISRCs: not read (toc --scan reads them from the "
+            "sub-channel)\n";
+  }
   text += "CDDB id " + report.cddbId + "\n";
   text += "MusicBrainz id " + report.musicBrainzId.value_or("-") + "\n";
   if (!report.cdText.source.empty()) {
@@ -122,6 +126,8 @@ std::string TocJson(const TocReport& report) {
     json.Null();
   }
   json.Key("pregaps_unknown").Number(report.pregaps.undecided);
+  // Without the scan, no pregap, catalogue number or ISRC below means only that none was read.
+  json.Key("scanned").Bool(report.scanned);
   const bool hasText = !report.cdText.source.empty();
   json.Key("cd_text");
   hasText ? JsonTexts(json, report.cdText.album, report.cdText.albumArtist) : json.Null();

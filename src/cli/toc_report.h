@@ -21,6 +21,7 @@ struct TocReport {
   // "MM:SS:FF" texts as the control formats them: each track's length, and the lead-out.
   std::vector<std::string> lengthMsf;
   std::string leadOutMsf;
+  bool scanned = false;                      // toc --scan: the sub-channel was read for the next two
   ripper::DiscPregaps pregaps;               // the Q sub-channel's pregaps, catalogue number and ISRCs
   std::map<int, std::string> pregapMsf;      // by track: its pregap's length, as the control formats it
   ripper::DiscTags cdText;                   // no source when the disc has no CD-Text

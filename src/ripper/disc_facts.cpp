@@ -8,13 +8,14 @@
 
 namespace pelorin::ripper {
 
-DiscFacts ReadDiscFacts(CPelorinCtrl& control, const DiscLayout& disc) {
+DiscFacts ReadDiscFacts(CPelorinCtrl& control, const DiscLayout& disc, bool scan) {
   DiscFacts facts;
   // The control's property drops a leading zero.
   facts.cddbId = CddbIdText(control.GetMediaCDDBID());
   if (const auto toc = MusicBrainzTocOf(disc)) facts.musicBrainzId = MusicBrainzDiscId(*toc);
   CDDrive& drive = *control.OpenedDrive();
-  facts.pregaps = FindDiscPregaps(DriveQReader(drive), disc);
+  facts.scanned = scan;
+  if (scan) facts.pregaps = FindDiscPregaps(DriveQReader(drive), disc);
   facts.cdText = ReadDiscTexts(drive, disc);
   return facts;
 }

@@ -122,7 +122,7 @@ TEST(CliTocProcessTest, AnEnhancedDiscLeavesItsDataSessionOutOfTheMusicBrainzId)
 }
 
 TEST(CliTocProcessTest, TheTextFormShowsTracksInMinutesSecondsAndFrames) {
-  const auto result = RunPelorin({"toc", "--virtual"});
+  const auto result = RunPelorin({"toc", "--virtual", "--scan"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("   01        0     3150  00:42:00  audio  prohibited\n"), std::string::npos) << result.out;
   // The sample's track 2 has a pregap of 150 frames from frame 3000.

@@ -77,7 +77,7 @@ class CliDiscSheetProcessTest : public ::testing::Test {
 };
 
 TEST_F(CliDiscSheetProcessTest, TocShowsEverythingTheDiscSaysOfItself) {
-  const auto text = RunPelorin({"toc", "--image", dir_.File("disc.cue")});
+  const auto text = RunPelorin({"toc", "--image", dir_.File("disc.cue"), "--scan"});
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out,
             "drive V\n"
@@ -94,9 +94,10 @@ TEST_F(CliDiscSheetProcessTest, TocShowsEverythingTheDiscSaysOfItself) {
             "   01 title \"Overture\", performer \"The Quiet Ensemble\"\n"
             "   02 title \"Caf\xc3\xa9\"\n");
 
-  const auto result = RunPelorin({"toc", "--image", dir_.File("disc.cue"), "--json"});
+  const auto result = RunPelorin({"toc", "--image", dir_.File("disc.cue"), "--json", "--scan"});
   ASSERT_EQ(result.status, 0) << result.err;
   const auto toc = nlohmann::json::parse(result.out);
+  EXPECT_EQ(toc["scanned"], true);
   EXPECT_EQ(toc["catalog"], "4006381333931");
   EXPECT_EQ(toc["hidden_track"], nlohmann::json::parse(R"({"frames": 150, "msf": "00:02:00"})"));
   EXPECT_EQ(toc["pregaps_unknown"], 0);
@@ -117,11 +118,34 @@ TEST_F(CliDiscSheetProcessTest, TocShowsEverythingTheDiscSaysOfItself) {
   }
 
   // A disc that says nothing of itself says so.
-  const auto sample = RunPelorin({"toc", "--virtual", "--json"});
+  const auto sample = RunPelorin({"toc", "--virtual", "--json", "--scan"});
   ASSERT_EQ(sample.status, 0) << sample.err;
   const auto plain = nlohmann::json::parse(sample.out);
   EXPECT_TRUE(plain["catalog"].is_null() && plain["hidden_track"].is_null() && plain["cd_text"].is_null());
   EXPECT_TRUE(plain["tracks"][0]["isrc"].is_null() && plain["tracks"][0]["cd_text"].is_null());
+}
+
+// Without --scan the table, the identifiers and the CD-Text come without a single audio or
+// sub-channel read, and the output says what was not read rather than showing it as absent.
+TEST_F(CliDiscSheetProcessTest, TocWithoutTheScanReadsNoSubChannelAndSaysSo) {
+  const auto text = RunPelorin({"toc", "--image", dir_.File("disc.cue")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("   01      150      675  00:09:00  audio  prohibited" + std::string(35, ' ') + "pre-emphasis\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("pregaps, hidden track, catalogue number and ISRCs: not read (toc --scan reads them from "
+                          "the sub-channel)\n"),
+            std::string::npos);
+  EXPECT_EQ(text.out.find("catalogue number (MCN)"), std::string::npos);
+  EXPECT_NE(text.out.find("CD-Text title \"Songs\""), std::string::npos);
+
+  const auto result = RunPelorin({"toc", "--image", dir_.File("disc.cue"), "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto toc = nlohmann::json::parse(result.out);
+  EXPECT_EQ(toc["scanned"], false);
+  EXPECT_TRUE(toc["catalog"].is_null() && toc["hidden_track"].is_null());
+  EXPECT_TRUE(toc["tracks"][0]["pregap"].is_null() && toc["tracks"][0]["isrc"].is_null());
+  EXPECT_EQ(toc["cd_text"], nlohmann::json::parse(R"({"title": "Songs", "performer": "The Quiet Ensemble"})"));
 }
 
 TEST_F(CliDiscSheetProcessTest, WithoutMusicBrainzTheCdTextNamesAndTagsTheFiles) {
