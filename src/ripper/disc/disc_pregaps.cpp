@@ -24,12 +24,17 @@ namespace {
 // may be damaged or give the position where a track or an index begins.
 constexpr int kCodeTries = 3;
 
+// `answered` tells whether every frame tried read true: then a code not found is a code the disc
+// does not carry there, not one that damage hid.
 std::optional<QFrame> CodeFrame(const QReader& read, std::int32_t from, std::int32_t end, int phase, int adr,
-                                int& reads) {
+                                int& reads, bool& answered) {
+  answered = true;
   std::int32_t at = from + ((phase - (from + 150) % 100) + 100) % 100;
   for (int tries = 0; tries < kCodeTries && at < end; ++tries, at += 100) {
     ++reads;
-    if (auto q = read(at); q && q->adr == adr) return q;
+    const auto q = read(at);
+    if (q && q->adr == adr) return q;
+    if (!q) answered = false;
   }
   return std::nullopt;
 }
@@ -38,14 +43,11 @@ std::optional<QFrame> CodeFrame(const QReader& read, std::int32_t from, std::int
 
 DiscPregaps FindDiscPregaps(const QReader& read, const DiscLayout& disc) {
   DiscPregaps found;
-  for (const TrackEntry& track : disc.tracks) {
-    if (!track.audio) continue;
-    const std::int32_t end = track.start + track.length;
-    if (found.catalog.empty()) {
-      if (const auto q = CodeFrame(read, track.start, end, 25, 2, found.reads)) found.catalog = q->catalog;
-    }
-    if (const auto q = CodeFrame(read, track.start, end, 75, 3, found.reads)) found.isrcs[track.number] = q->isrc;
-  }
+  // Track by track in the disc's order, each pregap just before its track and the codes just
+  // after its start, so that the optics only ever move a little way forwards.
+  // The catalogue number is the disc's, in every hundred frames: once one track's frames all
+  // read true without it, the disc has none.
+  bool catalogSettled = false;
   const TrackEntry* previous = nullptr;
   for (const TrackEntry& track : disc.tracks) {
     // A data track's neighbours are a session apart; only audio next to audio has a pregap to find.
@@ -56,6 +58,15 @@ DiscPregaps FindDiscPregaps(const QReader& read, const DiscLayout& disc) {
       found.reads += search.reads;
       found.undecided += search.gaveUp ? 1 : 0;
       if (search.pregapStart) found.starts[track.number] = *search.pregapStart;
+      const std::int32_t end = track.start + track.length;
+      bool answered = false;
+      if (!catalogSettled) {
+        if (const auto q = CodeFrame(read, track.start, end, 25, 2, found.reads, answered)) found.catalog = q->catalog;
+        catalogSettled = !found.catalog.empty() || answered;
+      }
+      if (const auto q = CodeFrame(read, track.start, end, 75, 3, found.reads, answered)) {
+        found.isrcs[track.number] = q->isrc;
+      }
     }
     previous = &track;
   }

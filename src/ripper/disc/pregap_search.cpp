@@ -33,24 +33,41 @@ std::optional<bool> BelongsTo(const QReader& read, int track, std::int32_t frame
 PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousStart, std::int32_t trackStart) {
   PregapSearch search;
   if (trackStart <= previousStart) return search;
-  // The first frame of [previousStart, trackStart) that belongs to the track; the track's own
-  // start always does.
+  // A pregap lies just before its track and lasts a few seconds at most, so the search starts at
+  // the boundary and widens outwards (1, 2, 4, 8 ... frames before the track) until a frame of
+  // the track before answers, then halves the last step: the reads stay near the boundary, and a
+  // track without a pregap costs one. `first` is a frame known to belong to the track (its own
+  // start always does), `low` the earliest frame that still might.
+  std::int32_t first = trackStart;
   std::int32_t low = previousStart;
-  std::int32_t high = trackStart;
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
+  for (std::int32_t step = 1;; step *= 2) {
+    const std::int32_t probe = std::max(previousStart, trackStart - step);
+    const auto belongs = BelongsTo(read, track, probe, previousStart, trackStart, search);
+    if (!belongs) {
+      search.gaveUp = true;
+      return search;
+    }
+    if (!*belongs) {
+      low = probe + 1;
+      break;
+    }
+    first = probe;
+    if (probe == previousStart) break;
+  }
+  while (low < first) {
+    const std::int32_t middle = low + (first - low) / 2;
     const auto belongs = BelongsTo(read, track, middle, previousStart, trackStart, search);
     if (!belongs) {
       search.gaveUp = true;
       return search;
     }
     if (*belongs) {
-      high = middle;
+      first = middle;
     } else {
       low = middle + 1;
     }
   }
-  if (low < trackStart) search.pregapStart = low;
+  if (first < trackStart) search.pregapStart = first;
   return search;
 }
 

@@ -1,5 +1,6 @@
-// Where a track's pregap (index 0) begins, found from the Q sub-channel by bisection between
-// the track before and the track's own start: a score of reads, not a scan of the disc. A frame
+// Where a track's pregap (index 0) begins, found from the Q sub-channel by a search that widens
+// outwards from the track's start and then halves its last step: one read for a track without a
+// pregap, a score for one of a few seconds, all near the boundary. A frame
 // whose Q cannot be trusted (its CRC does not match, or it carries a code instead of a
 // position) is stepped past to its neighbours.
 #pragma once
