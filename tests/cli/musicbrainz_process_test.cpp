@@ -129,6 +129,12 @@ TEST_F(CliMusicBrainzProcessTest, AnUnknownDiscOrNoServiceStillRips) {
                                 "--single-pass", "-t", "1"});
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(Contains(none.out, "MusicBrainz: not available (")) << none.out;
+  // Nor does it stop a rip that named its release: that release cannot be used, and it says so.
+  const auto named = RunPelorin({"rip", "--image", dir_.File("disc.json"), "-o", (dir_.Path() / "named").string(),
+                                 "--single-pass", "-t", "1", "--release", "0e0c6a2e-1111-4a7e-9d53-3a7d2f0f0001"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(Contains(named.out, "; release 0e0c6a2e-1111-4a7e-9d53-3a7d2f0f0001 could not be used")) << named.out;
+  EXPECT_TRUE(fs::exists(dir_.Path() / "named" / "track01.wav"));
   const auto offline = RunPelorin({"rip", "--image", dir_.File("disc.json"), "-o", (dir_.Path() / "off").string(),
                                    "--offline", "-t", "1"});
   EXPECT_TRUE(Contains(offline.out, "MusicBrainz: not asked (--offline)\n")) << offline.out;

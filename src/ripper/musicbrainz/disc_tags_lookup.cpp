@@ -44,11 +44,10 @@ Result<TagsOutcome> LookUpDiscTags(const DiscLayout& disc, const DiscTags& cdTex
   MusicBrainzClient client(version);
   const MusicBrainzLookup lookup = client.LookUpDisc(discId);
   if (lookup.state == State::Unavailable) {
-    if (release) {
-      return Result<TagsOutcome>::Fail(RequestField::Release,
-                                       "release: MusicBrainz could not be asked: " + lookup.reason);
-    }
+    // An unreachable service stops no rip, not even one that named its release: the release
+    // cannot be checked, so the files are named as any rip without the service names them.
     out.status = "not available (" + lookup.reason + ")";
+    if (release) out.status += "; release " + *release + " could not be used";
     if (!NameFromCdText(out, cdText)) out.status += "; the files are named without it";
     return out;
   }
