@@ -45,8 +45,9 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 25> kOptionTexts{{
+constexpr std::array<OptionText, 26> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
+    {Group::Drive, "-d, --drive PATH", "a drive by its device node, or a link to one (/dev/sr0, /dev/cdrom)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
     {Group::Drive, "--virtual", "a virtual drive holding the built-in sample disc"},
     {Group::General, "--json", "machine-readable output (drives, toc, status, offset find; rip: the summary)"},

@@ -124,6 +124,10 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
     field = *parsed;
     return {};
   };
+  if (name == "--drive" && value.find('/') != std::string_view::npos) {
+    line.drive.device = std::string(value);
+    return {};
+  }
   if (name == "--drive") return take(ParseDriveLetter(value), line.drive.letter);
   if (name == "--image") {
     if (value.empty()) return "--image needs a file";
@@ -165,7 +169,8 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
 }
 
 std::string CheckCombinations(const CommandLine& line) {
-  const int drives = (line.drive.letter ? 1 : 0) + (line.drive.image ? 1 : 0) + (line.drive.sample ? 1 : 0);
+  const int drives = (line.drive.letter || line.drive.device ? 1 : 0) + (line.drive.image ? 1 : 0) +
+                     (line.drive.sample ? 1 : 0);
   if (drives > 1) return "choose one of --drive, --image and --virtual";
   if (line.command == Command::Rip) {
     if (!line.rip.tracks.empty() && line.rip.range) return "choose either --tracks or --range";

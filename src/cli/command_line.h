@@ -21,7 +21,8 @@ enum class Command {
 };
 
 struct DriveChoice {
-  std::optional<char> letter;        // --drive
+  std::optional<char> letter;        // --drive LETTER
+  std::optional<std::string> device; // --drive PATH: a device node, or a link to one
   std::optional<std::string> image;  // --image: a cue sheet or a description file
   bool sample = false;               // --virtual
 };

@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/toc_report.h"
 #include "drive/cd_drive.h"
+#include "platform/drive_table.h"
 #include "ripper/disc_facts.h"
 #include "ripper/drive_offset.h"
 
@@ -57,8 +58,10 @@ ExitStatus RunDrives(const CommandLine& line) {
                     .capabilities = {},
                     .maxReadSpeed = control.GetMaxReadSpeed(),
                     .mechanism = control.GetDriveMechanismType(),
-                    .offset = {}};
+                    .offset = {},
+                    .device = {}};
     drive.offset = offsets.Find({drive.vendor, drive.product});
+    if (const auto mapping = platform::DriveTable::Lookup(drive.letter)) drive.device = mapping->target;
     if (control.HasCapabilityInfo()) {
       for (const auto& [capability, name, words] : CapabilityNames()) {
         if (control.GetDriveCapability(capability)) drive.capabilities.push_back(name);

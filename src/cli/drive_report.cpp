@@ -19,6 +19,7 @@ std::string DrivesText(const std::vector<DriveInfo>& drives) {
             (drive.offset ? (*drive.offset > 0 ? "+" : "") + std::to_string(*drive.offset) + " samples (remembered)"
                           : std::string("none remembered")) +
             "\n";
+    if (!drive.device.empty()) text += "   device: " + drive.device + "\n";
   }
   return text;
 }
@@ -36,6 +37,7 @@ std::string DrivesJson(const std::vector<DriveInfo>& drives) {
     json.Key("mechanism").String(MechanismName(drive.mechanism));
     json.Key("offset");
     drive.offset ? json.Number(*drive.offset) : json.Null();
+    json.Key("device").String(drive.device);
     json.EndObject();
   }
   json.EndArray().EndObject();

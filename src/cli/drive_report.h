@@ -19,6 +19,7 @@ struct DriveInfo {
   std::int16_t maxReadSpeed = 0;               // a multiple of 1x
   eCDMech mechanism = mCaddy;
   std::optional<std::int32_t> offset;          // remembered for the drive's model
+  std::string device;                          // what the letter stands for: a node's path, or virtual:...
 };
 
 struct DriveStatusInfo {
@@ -31,7 +32,7 @@ struct DriveStatusInfo {
 };
 
 std::string DrivesText(const std::vector<DriveInfo>& drives);
-// {"drives":[{"letter","vendor","product","capabilities":[...],"max_read_speed","mechanism","offset"}]}
+// {"drives":[{"letter","vendor","product","capabilities":[...],"max_read_speed","mechanism","offset","device"}]}
 std::string DrivesJson(const std::vector<DriveInfo>& drives);
 
 std::string StatusText(const DriveStatusInfo& status);

@@ -56,6 +56,12 @@ SessionResult OpenSession(const CommandLine& line, bool openDrive) {
   }
 
   std::string error;
+  // A drive named by its node takes its letter before the control looks for drives.
+  std::optional<char> letter = choice.letter;
+  if (choice.device) {
+    letter = platform::DriveTable::LetterForDevice(*choice.device, error);
+    if (!letter) return fail(ExitStatus::NoDrive, "--drive " + error);
+  }
   DriveSession session;
   session.host = PelorinHost::Create(&error);
   if (session.host == nullptr) return fail(ExitStatus::Failed, error);
@@ -70,13 +76,14 @@ SessionResult OpenSession(const CommandLine& line, bool openDrive) {
   const std::int16_t count = control.GetNumberOfCDDrives();
   if (count == 0) return fail(ExitStatus::NoDrive, NoDriveFound());
   std::int16_t index = 0;
-  if (choice.letter) {
+  if (letter) {
     index = -1;
     for (std::int16_t i = 0; i < count; ++i) {
-      if (control.GetDriveLetter(i) == std::string(1, *choice.letter)) index = i;
+      if (control.GetDriveLetter(i) == std::string(1, *letter)) index = i;
     }
     if (index < 0) {
-      return fail(ExitStatus::NoDrive, std::string("no CD drive ") + *choice.letter + " (drives: " + DriveList(control) + ")");
+      const std::string named = choice.device ? *choice.device : std::string(1, *letter);
+      return fail(ExitStatus::NoDrive, "no CD drive " + named + " (drives: " + DriveList(control) + ")");
     }
   }
   if (!control.OpenDrive(index)) return fail(ExitStatus::NoDrive, "the drive could not be opened");

@@ -1,6 +1,8 @@
 // The process's drive table: parsing PELORIN_DRIVES and keeping the virtual drives it names.
 #include "platform/drive_table.h"
 
+#include <filesystem>
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -114,6 +116,38 @@ std::optional<DriveMapping> DriveTable::Lookup(char letter) {
   const DriveMapping* found = state.Find(NormalLetter(letter));
   if (found == nullptr) return std::nullopt;
   return *found;
+}
+
+std::optional<char> DriveTable::LetterForDevice(const std::string& path, std::string& error) {
+  // A node that only exists for this process (a virtual drive's, put in place by a preloaded
+  // library) has no path to resolve; one that the system can still stat is taken as named.
+  std::error_code failed;
+  std::filesystem::path node = std::filesystem::canonical(path, failed);
+  if (failed) {
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+      error = path + ": " + failed.message();
+      return std::nullopt;
+    }
+    node = std::filesystem::path(path).lexically_normal();
+  }
+  auto& state = State();
+  std::lock_guard<std::mutex> hold(state.mutex);
+  state.EnsureLoaded();
+  for (const DriveMapping& mapping : state.mappings) {
+    std::error_code ignored;
+    if (mapping.IsVirtual()) continue;
+    std::filesystem::path target = std::filesystem::canonical(mapping.target, ignored);
+    if (ignored) target = std::filesystem::path(mapping.target).lexically_normal();
+    if (target == node) return mapping.letter;
+  }
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (state.Find(letter) != nullptr) continue;
+    state.mappings.push_back({letter, node.string()});
+    return letter;
+  }
+  error = path + ": every drive letter is taken";
+  return std::nullopt;
 }
 
 std::string DriveTable::LastError() {

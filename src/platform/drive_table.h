@@ -52,6 +52,10 @@ class DriveTable {
   static void Reset();
   static std::vector<DriveMapping> Mappings();
   static std::optional<DriveMapping> Lookup(char letter);
+  // The letter of a device given by its path (or a link to it): the one the table already maps
+  // to the same node, or else the first free letter from D on, mapped to it from now on.
+  // Nothing, with the reason, for a path that names no node or when every letter is taken.
+  static std::optional<char> LetterForDevice(const std::string& path, std::string& error);
   // Why PELORIN_DRIVES or a virtual drive could not be used; empty when all is well.
   static std::string LastError();
 

@@ -48,14 +48,14 @@ TEST(CliOffsetCommandLineTest, TheOffsetIsGivenInSamplesEitherWayAndOffsetFindIs
 TEST(CliOffsetCommandLineTest, TheDrivesTableShowsEachModelsRememberedOffset) {
   const std::vector<DriveInfo> drives{
       {.letter = 'D', .vendor = "ACME", .product = "CD-ROM", .capabilities = {"ReadsCDR", "SupportsC2Pointers"}, .maxReadSpeed = 8,
-       .mechanism = mTray, .offset = 667},
+       .mechanism = mTray, .offset = 667, .device = "/dev/sr0"},
       {.letter = 'E', .vendor = "ACME", .product = "OTHER", .capabilities = {}, .maxReadSpeed = 8,
-       .mechanism = mTray, .offset = std::nullopt},
+       .mechanism = mTray, .offset = std::nullopt, .device = "virtual:sample"},
   };
   const std::string text = DrivesText(drives);
   // People read words; the JSON keeps the control's member names.
   EXPECT_NE(text.find("D: ACME CD-ROM, loads by tray, reads at up to 8x\n   reads CD-R, reports C2 error pointers\n"
-                      "   read offset: +667 samples (remembered)\n"),
+                      "   read offset: +667 samples (remembered)\n   device: /dev/sr0\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("E: ACME OTHER, loads by tray, reads at up to 8x\n   says nothing of what it can do\n"
@@ -66,6 +66,7 @@ TEST(CliOffsetCommandLineTest, TheDrivesTableShowsEachModelsRememberedOffset) {
   EXPECT_EQ(json["drives"][0]["offset"], 667);
   EXPECT_EQ(json["drives"][0]["capabilities"], nlohmann::json({"ReadsCDR", "SupportsC2Pointers"}));
   EXPECT_TRUE(json["drives"][1]["offset"].is_null());
+  EXPECT_EQ(json["drives"][1]["device"], "virtual:sample");
 }
 
 }  // namespace

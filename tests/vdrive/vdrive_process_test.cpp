@@ -272,5 +272,34 @@ TEST(Peers, WhipperListsTheDrive) {
   EXPECT_NE(run.out.find("drive: /dev/sr0, vendor: PELORIN , model: VIRTUAL CD-ROM"), std::string::npos) << run.out;
 }
 
+// A drive named by its node, as cd-paranoia's users name it, works wherever a letter does: the
+// tool under the library finds no drive by itself (the node is in no listing of /dev), but
+// `-d /dev/sr7` gives the node a letter and reads the disc through SG_IO; `drives` names it.
+TEST(PreloadedNode, TheToolTakesADriveByItsNode) {
+  TempDir dir;
+  const std::string image = Write(dir, "clean.json", kCleanDisc);
+  const std::string node = "/dev/pelorin-vdrive-sr7";
+  const auto run = [&](const std::vector<std::string>& tool) {
+    std::vector<std::string> program = PelorinArgs(tool);
+    program.insert(program.begin(), {"env", "PELORIN_DRIVES=", SanitizerOptions()});
+    std::vector<std::string> args{"vdrive", "--image", image, "--node", node, "--report", dir.File("report.jsonl"),
+                                  "--"};
+    args.insert(args.end(), program.begin(), program.end());
+    return RunPelorin(args);
+  };
+  const auto toc = run({"toc", "-d", node, "--json"});
+  ASSERT_EQ(toc.status, 0) << toc.out << toc.err;
+  EXPECT_NE(toc.out.find("\"leadout\":2250"), std::string::npos) << toc.out;
+
+  const auto rip = run({"rip", "-d", node, "--offline", "--single-pass", "-t", "2", "-o", dir.File("out")});
+  EXPECT_EQ(rip.status, 0) << rip.out << rip.err;
+  EXPECT_TRUE(fs::exists(dir.Path() / "out" / "track02.wav"));
+
+  const auto missing = run({"toc", "-d", "/dev/pelorin-no-such-node"});
+  EXPECT_EQ(missing.status, 3) << missing.err;
+  EXPECT_NE(missing.err.find("--drive /dev/pelorin-no-such-node: No such file or directory"), std::string::npos)
+      << missing.err;
+}
+
 }  // namespace
 }  // namespace pelorin::testing
