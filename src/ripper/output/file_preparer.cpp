@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/file_storage.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -26,10 +27,7 @@ FilePreparer::FilePreparer(std::vector<Planned> files) {
   for (std::size_t i = files.size(); i-- > 0;) {
     File& file = files_[i];
     file.planned = std::move(files[i]);
-    std::filesystem::path hidden = ".";
-    hidden += file.planned.path.filename();
-    hidden += ".prepared";
-    file.hidden = file.planned.path.parent_path() / hidden;
+    file.hidden = SiblingTemporary(file.planned.path, kPreparedSuffix);
     after += file.planned.bytes;
     file.bytesFromHere = after;
   }
