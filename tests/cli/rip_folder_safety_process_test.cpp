@@ -180,5 +180,51 @@ TEST(CliRipFolderSafetyProcessTest, AFourHundredCharacterTitleIsWrittenUnderANam
   EXPECT_EQ(fs::file_size(out / name), 44u + 450u * 2352u);
 }
 
+// A rip onto a tmpfs of `bytes`, mounted in a mount namespace of its own; the summary it prints,
+// or nothing when the namespace or the mount could not be made.
+ProcessResult RipOntoASmallDisk(const fs::path& disc, const fs::path& mountPoint, std::uint64_t bytes) {
+  std::vector<std::string> args = {"unshare", "-rm", "sh", "-c",
+                                   "mount -t tmpfs -o size=\"$0\" tmpfs \"$1\" || exit 99; shift; exec \"$@\"",
+                                   std::to_string(bytes), mountPoint.string()};
+  for (const std::string& arg : PelorinArgs({"rip", "--image", disc.string(), "-o", (mountPoint / "out").string(),
+                                             "--offline", "--single-pass", "--json"})) {
+    args.push_back(arg);
+  }
+  return RunProcess(args, ToolEnvironment({}));
+}
+
+// Around the room of one, two and all three tracks, and in steps of a page across the room of
+// the whole rip, where taking storage ahead used to cost the track being written its room.
+TEST(CliRipFolderSafetyProcessTest, MoreFreeSpaceNeverMeansFewerFilesKept) {
+  TempDir dir;
+  WriteText(dir.Path() / "disc.json", R"({"disc": {"tracks": [{"frames": 300}, {"frames": 400}, {"frames": 500}], "seed": 5}})");
+  const fs::path mountPoint = dir.Path() / "disk";
+  fs::create_directories(mountPoint);
+  if (RunProcess({"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$0\"", mountPoint.string()}).status != 0) {
+    GTEST_SKIP() << "this machine makes no mount namespace for the test (unshare -rm, then mount -t tmpfs)";
+  }
+  const std::uint64_t wholeRip = 44 * 3 + (300 + 400 + 500) * 2352;
+  std::vector<std::uint64_t> sizes;
+  for (std::uint64_t bytes = 512 * 1024; bytes < wholeRip + 1024 * 1024; bytes += 160 * 1024) sizes.push_back(bytes);
+  for (int page = -24; page <= 24; page += 3) sizes.push_back(wholeRip + static_cast<std::uint64_t>(page * 4096));
+  std::sort(sizes.begin(), sizes.end());
+  int keptBefore = 0;
+  std::uint64_t sizeBefore = 0;
+  for (const std::uint64_t bytes : sizes) {
+    SCOPED_TRACE(std::to_string(bytes) + " bytes");
+    const auto rip = RipOntoASmallDisk(dir.File("disc.json"), mountPoint, bytes);
+    ASSERT_NE(rip.status, 99) << rip.err;
+    const auto summary = json::parse(rip.out, nullptr, false);
+    ASSERT_FALSE(summary.is_discarded()) << rip.out << rip.err;
+    int kept = 0;
+    for (const json& file : summary["summary"]["files"]) kept += file["place"] == "final" ? 1 : 0;
+    EXPECT_GE(kept, keptBefore) << "with " << sizeBefore << " bytes " << keptBefore << " files were kept, with " << bytes
+                                << " only " << kept << ": " << rip.err;
+    keptBefore = std::max(kept, keptBefore);
+    sizeBefore = bytes;
+  }
+  EXPECT_EQ(keptBefore, 3);
+}
+
 }  // namespace
 }  // namespace pelorin::testing
