@@ -41,7 +41,8 @@ void RecordMarkedFiles(RipSummary& summary) {
     std::error_code ec;
     const std::filesystem::path marked = MarkedPath(file.planned);
     if (!file.progress || !std::filesystem::is_regular_file(std::filesystem::symlink_status(marked, ec))) continue;
-    file.place = {.kind = FilePlace::Kind::Marked, .olderKept = std::filesystem::exists(file.planned.path, ec), .problem = {}};
+    file.place = {
+        .kind = FilePlace::Kind::Marked, .olderKept = std::filesystem::exists(file.planned.path, ec), .problem = {}};
     file.writtenAs = marked.string();
   }
 }
@@ -51,10 +52,11 @@ bool DeservesFinalName(const FileResult& file) { return file.Complete(); }
 void CommitFile(FileResult& file) {
   const std::filesystem::path& finalPath = file.planned.path;
   const std::filesystem::path kept = KeptPath(finalPath);
+  const std::filesystem::path marked = MarkedPath(file.planned);
   // Committed already: the marked name is gone, and the file stands where it will stay.
   if (file.place.kind == FilePlace::Kind::Final) return;
-  if (file.place.kind == FilePlace::Kind::Marked && file.writtenAs == kept.string() && MarkedPath(file.planned) != kept) return;
-  const std::filesystem::path marked = MarkedPath(file.planned);
+  const bool leftAlready = file.place.kind == FilePlace::Kind::Marked && marked != kept && file.writtenAs == kept.string();
+  if (leftAlready) return;
   std::error_code ec;
   file.place = FilePlace{};
   file.writtenAs.clear();
