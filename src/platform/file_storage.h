@@ -1,9 +1,11 @@
-// A file's storage taken before its bytes are written. Only the ripper asks for it, and only the
-// native build has a ripper, so there is a POSIX body alone.
+// A rip's files on the disk: made new, their storage taken ahead, flushed, and given their names.
+// Only the ripper asks for them, and only the native build has a ripper, so there is a POSIX
+// body alone. Every call that fails leaves the system's reason in errno.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace pelorin::platform {
 
@@ -12,5 +14,21 @@ namespace pelorin::platform {
 // file system cannot take storage ahead of the writing; filling the file with zeros instead
 // would cost what taking the storage ahead is meant to save.
 bool CreateFileWithStorage(const std::filesystem::path& path, std::uint64_t bytes);
+
+// Creates an empty `path` of its own: never over anything that is there, a link included, so
+// that nothing the name might point at is opened.
+bool CreateNewFile(const std::filesystem::path& path);
+
+// As CreateNewFile, with `text` in it, flushed to the disk before it returns. False, with
+// nothing of it left, when any of that fails.
+bool WriteNewFile(const std::filesystem::path& path, std::string_view text);
+
+// Flushes the file's bytes to the disk; `path` must be a file, not a link to one.
+bool SyncFile(const std::filesystem::path& path);
+// Flushes the folder's names, so that a rename within it outlives a power cut.
+bool SyncFolder(const std::filesystem::path& folder);
+
+// Renames `from` to `to` only while nothing is at `to`; false (EEXIST) when something is.
+bool RenameOverNothing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace pelorin::platform

@@ -5,6 +5,7 @@
 
 #include "engine/extraction_types.h"
 #include "engine/wav_header.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -91,6 +92,7 @@ Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const
     file.name = request.name.FileName(file.OfATrack() ? request.tags.FieldsFor(file.number) : NameFields{.track = 1},
                                       extension);
     file.path = folder / file.name;
+    file.working = TemporaryPath(file.path);
     plan.files.push_back(std::move(file));
   };
 

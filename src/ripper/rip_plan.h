@@ -41,6 +41,9 @@ struct PlannedFile {
   std::int32_t end = 0;              // first frame not extracted
   std::string name{};                // inside the folder
   std::filesystem::path path{};      // absolute
+  // Where it is written while it is ripped: a temporary name of its own beside the path
+  // (output/temporary_names.h); empty in plans made by hand, which write under the kept name.
+  std::filesystem::path working{};
   bool copyPermitted = false;
   bool fourChannels = false;
   // Only whole tracks get AccurateRip checksums; these say which of its skips apply.

@@ -86,12 +86,13 @@ TEST(CliHabitsProcessTest, AFullDiskSaysWhyAndLeavesNoEmptyFiles) {
                                "--single-pass"});
   EXPECT_NE(rip.status, 0);
   EXPECT_TRUE(Contains(rip.err, "No space left on device")) << rip.err;
-  EXPECT_TRUE(Contains(rip.err, "track03.wav.incomplete: not written, since the disk became full")) << rip.err;
+  EXPECT_TRUE(Contains(rip.err, ".incomplete: not written, since the disk became full (")) << rip.err;
   // Each file's line says in words what happened to it.
   EXPECT_TRUE(Contains(rip.out, "NO: cannot be written: No space left on device\n")) << rip.out;
   EXPECT_TRUE(Contains(rip.out, "NO: not written: the disk was full\n")) << rip.out;
   const auto names = Names(out);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "track03.wav.incomplete"), 0) << "an empty file was made";
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".track03.wav."); }), 0)
+      << "an empty file was made";
   for (const auto& name : names) {
     EXPECT_GT(fs::file_size(out / name), 0u) << name;
   }

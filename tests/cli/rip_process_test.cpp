@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -170,8 +171,10 @@ TEST(CliRipProcessTest, RecoveredFaultsShowInTheEventsAndTheSummaryAndTheRipIsCo
   EXPECT_EQ(lines[1]["start"], 0);
   EXPECT_EQ(lines[1]["end"], 1800);
   EXPECT_EQ(lines[1]["queue_id"], 1);
-  // The control writes under the marked name; the file takes its own once it is complete.
-  EXPECT_EQ(lines[1]["file"], dir.File("out/track01.wav.incomplete"));
+  // The control writes under a name of its own; the file takes its final one once it is complete.
+  const std::filesystem::path written = lines[1]["file"].get<std::string>();
+  EXPECT_EQ(written.parent_path(), dir.Path() / "out");
+  EXPECT_TRUE(std::regex_match(written.filename().string(), std::regex(R"(\.track01\.wav\.[0-9a-f]{8}\.incomplete)"))) << written;
   std::vector<std::string> statuses;
   for (const json& line : lines) {
     if (line.contains("event") && line["event"] == "ExtractionStatus" && line["status_name"] != "ReadingData") {
@@ -274,18 +277,19 @@ TEST(CliRipProcessTest, AnInterruptCancelsTheRipAndLeavesAValidPartialFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "track02.wav"));
 }
 
-TEST(CliRipProcessTest, AFileThatCannotBeCreatedIsReportedAndTheOthersAreRipped) {
+TEST(CliRipProcessTest, AFileThatCannotTakeItsNameIsReportedAndTheOthersAreRipped) {
   TempDir dir;
-  // A folder where the second file should be written.
-  std::filesystem::create_directories(dir.Path() / "track02.wav.incomplete");
+  // A folder where the second file should end.
+  std::filesystem::create_directories(dir.Path() / "track02.wav" / "inside");
   const auto result = RunPelorin({"rip", "--virtual", "--tracks", "1-3", "--out", dir.Path().string(), "--json"});
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err, "pelorin: 1 of 3 files failed or are incomplete\n");
   const json files = json::parse(result.out)["summary"]["files"];
   EXPECT_EQ(files[0]["complete"], true);
   EXPECT_EQ(files[1]["complete"], false);
-  EXPECT_EQ(files[1]["problem"], "cannot be created: Is a directory");
-  EXPECT_EQ(files[1]["failure"], "FileCreateError");
+  EXPECT_EQ(files[1]["problem"], "cannot take its final name: " + (dir.Path() / "track02.wav").string() + " is a folder");
+  EXPECT_EQ(files[1]["written_as"], (dir.Path() / "track02.wav.incomplete").string());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "track02.wav" / "inside"));
   EXPECT_EQ(files[2]["complete"], true);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -175,10 +174,8 @@ Result<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return Answer::Fail(file.parent_path().string() + ": cannot be made: " + ec.message());
-  // A name of its own, so that two runs saving at once never write into one temporary file.
-  std::random_device seed;
-  const std::filesystem::path temporary = file.string() + ".tmp-" + std::to_string(seed());
-  return WriteFileAtomically(file, offsets.Text(), temporary);
+  // The temporary has a name of its own, so that two runs saving at once never write into one.
+  return WriteFileAtomically(file, offsets.Text());
 }
 
 }  // namespace pelorin::ripper

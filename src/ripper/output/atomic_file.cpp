@@ -1,36 +1,27 @@
 #include "ripper/output/atomic_file.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
+#include "platform/file_storage.h"
 #include "ripper/output/file_commit.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 
-Result<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
-                                                  const std::filesystem::path& temporary) {
+Result<std::filesystem::path> WriteFileAtomically(const std::filesystem::path& path, std::string_view text) {
   using Answer = Result<std::filesystem::path>;
-  const std::filesystem::path marked = temporary.empty() ? MarkedPath(path) : temporary;
-  {
-    errno = 0;
-    std::ofstream out(marked, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out.flush()) {
-      // The stream keeps no reason of its own; the system's is still in errno.
-      const int error = errno;
-      std::error_code ignored;
-      std::filesystem::remove(marked, ignored);
-      return Answer::Fail(path.string() + ": cannot be written" +
-                          (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
-    }
+  const std::filesystem::path temporary = TemporaryPath(path);
+  errno = 0;
+  if (!platform::WriteNewFile(temporary, text)) {
+    const int error = errno;
+    return Answer::Fail(path.string() + ": cannot be written" +
+                        (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
   }
-  std::error_code ec;
-  std::filesystem::rename(marked, path, ec);
-  if (ec) {
+  if (std::string problem = GiveFinalName(temporary, path); !problem.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(marked, ignored);
-    return Answer::Fail(path.string() + ": cannot take its name: " + ec.message());
+    std::filesystem::remove(temporary, ignored);
+    return Answer::Fail(path.string() + ": cannot take its name: " + problem);
   }
   return path;
 }

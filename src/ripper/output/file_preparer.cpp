@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/file_storage.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -20,20 +21,18 @@ bool MayReplace(const std::filesystem::path& path) {
 
 }  // namespace
 
-FilePreparer::FilePreparer(std::vector<Planned> files) {
-  files_.resize(files.size());
-  std::uint64_t after = 0;
-  for (std::size_t i = files.size(); i-- > 0;) {
+FilePreparer::FilePreparer(std::vector<Planned> files) : files_(files.size()) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     File& file = files_[i];
     file.planned = std::move(files[i]);
-    std::filesystem::path hidden = ".";
-    hidden += file.planned.path.filename();
-    hidden += ".prepared";
-    file.hidden = file.planned.path.parent_path() / hidden;
-    after += file.planned.bytes;
-    file.bytesFromHere = after;
+    file.hidden = SiblingTemporary(file.planned.path, kPreparedSuffix);
   }
   BeginFrom(0);
+}
+
+std::uint64_t FilePreparer::Footprint(std::uint64_t bytes) {
+  constexpr std::uint64_t kSlack = 64 * 1024;  // blocks, the file's own records of its extents
+  return (bytes + 2 * kSlack - 1) / kSlack * kSlack;
 }
 
 FilePreparer::~FilePreparer() {
@@ -45,17 +44,28 @@ FilePreparer::~FilePreparer() {
 }
 
 void FilePreparer::BeginFrom(std::size_t first) {
+  // Storage taken ahead must never be what the file being written runs out of: that one is
+  // counted whole unless its own storage is taken already, and so is every file whose making
+  // has not yet shown in the free space. More free space then never means fewer files kept.
+  std::uint64_t spoken = 0;
+  if (first > 0 && files_[first - 1].state != State::Taken) spoken += Footprint(files_[first - 1].planned.bytes);
+  for (const File& file : files_) {
+    if (file.state == State::Making && !file.settled.load()) spoken += Footprint(file.planned.bytes);
+  }
   for (std::size_t i = first; i < files_.size() && i < first + kAhead; ++i) {
     File& file = files_[i];
     if (file.state != State::Waiting) continue;
-    // Storage taken ahead must never be what a file before it runs out of: a file is made
-    // only while the rest of the rip would fit besides.
     std::error_code ec;
     const auto space = std::filesystem::space(file.planned.path.parent_path(), ec);
-    if (ec || space.available < files_[first > 0 ? first - 1 : 0].bytesFromHere) return;
+    const std::uint64_t footprint = Footprint(file.planned.bytes);
+    if (ec || space.available < spoken + footprint) return;
+    spoken += footprint;
     file.state = State::Making;
     file.thread = std::make_unique<platform::Thread>();
-    if (!file.thread->Start([&file] { file.made = platform::CreateFileWithStorage(file.hidden, file.planned.bytes); })) {
+    if (!file.thread->Start([&file] {
+          file.made = platform::CreateFileWithStorage(file.hidden, file.planned.bytes);
+          file.settled.store(true);
+        })) {
       file.state = State::Dropped;
       return;
     }
@@ -73,20 +83,24 @@ bool FilePreparer::Take(const std::filesystem::path& path) {
   while (index < files_.size() && files_[index].planned.path != path) ++index;
   if (index == files_.size()) return false;
   next_ = index + 1;
-  // The files after it are begun first, so that they are made while this one is written.
-  BeginFrom(next_);
   File& file = files_[index];
-  if (file.state != State::Making || !Finished(file)) return false;
-  std::error_code ec;
-  if (MayReplace(path)) {
-    std::filesystem::rename(file.hidden, path, ec);
-    if (!ec) {
+  // The file was begun a few files ago, and is made by now as a rule; the ones after it are
+  // begun once it is known whether its storage is taken, which decides the room left for them.
+  bool taken = false;
+  if (file.state == State::Making && Finished(file)) {
+    std::error_code ec;
+    if (MayReplace(path)) {
+      std::filesystem::rename(file.hidden, path, ec);
+      taken = !ec;
+    }
+    if (taken) {
       file.state = State::Taken;
-      return true;
+    } else {
+      std::filesystem::remove(file.hidden, ec);
     }
   }
-  std::filesystem::remove(file.hidden, ec);
-  return false;
+  BeginFrom(next_);
+  return taken;
 }
 
 }  // namespace pelorin::ripper

@@ -5,6 +5,7 @@
 // under a hidden name beside its own, and a file is moved to its name only when its turn comes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -43,14 +44,21 @@ class FilePreparer {
   struct File {
     Planned planned;
     std::filesystem::path hidden;
-    std::uint64_t bytesFromHere = 0;  // of this file and every one after it
     State state = State::Waiting;
     bool made = false;  // written by its thread, read once that has ended
+    // Set by its thread once the file's storage is taken, or could not be: from then on the
+    // free space the file system reports has counted it.
+    std::atomic<bool> settled{false};
     std::unique_ptr<platform::Thread> thread;
   };
 
-  // Begins the files from `first` on, up to kAhead of them.
+  // Begins the files from `first` on, up to kAhead of them, while the free space holds the
+  // current file whole (the one before `first`, or `first` itself at the start), every file
+  // still being made, and the next one.
   void BeginFrom(std::size_t first);
+  // The storage, as the file system counts it, of a file of `bytes`: its blocks, rounded up
+  // generously, so that what is left is never less than the sum says.
+  static std::uint64_t Footprint(std::uint64_t bytes);
   // Ends the file's thread; true when it made the file.
   bool Finished(File& file);
 

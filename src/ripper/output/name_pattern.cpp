@@ -5,12 +5,14 @@
 #include <cctype>
 
 #include "ripper/output/safe_name.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 namespace {
 
 // Longest name most file systems take.
-constexpr std::size_t kMaxNameBytes = 255;
+// Room is left for the longest temporary name made from the name while its file is written.
+constexpr std::size_t kMaxNameBytes = kMaxFinalNameBytes;
 constexpr std::string_view kLongestExtension = ".flac";
 
 enum class Field { Title, Artist, Album, AlbumArtist, Year, Disc, Track };
@@ -26,14 +28,14 @@ std::string Digits(int number, std::size_t width) {
   return digits;
 }
 
-std::string ValueOf(Field field, const NameFields& f) {
+std::string ValueOf(Field field, const NameFields& f, std::size_t partBytes) {
   const auto or_ = [](const std::string& text, std::string fallback) { return text.empty() ? fallback : text; };
   switch (field) {
-    case Field::Title: return SafeNamePart(or_(f.title, "Track " + Digits(f.track, 2)));
-    case Field::Artist: return SafeNamePart(or_(f.artist, "Unknown Artist"));
-    case Field::Album: return SafeNamePart(or_(f.album, "Unknown Album"));
-    case Field::AlbumArtist: return SafeNamePart(or_(f.albumArtist, or_(f.artist, "Unknown Artist")));
-    case Field::Year: return SafeNamePart(or_(f.year, "0000"));
+    case Field::Title: return SafeNamePart(or_(f.title, "Track " + Digits(f.track, 2)), partBytes);
+    case Field::Artist: return SafeNamePart(or_(f.artist, "Unknown Artist"), partBytes);
+    case Field::Album: return SafeNamePart(or_(f.album, "Unknown Album"), partBytes);
+    case Field::AlbumArtist: return SafeNamePart(or_(f.albumArtist, or_(f.artist, "Unknown Artist")), partBytes);
+    case Field::Year: return SafeNamePart(or_(f.year, "0000"), partBytes);
     case Field::Disc: return std::to_string(f.disc);
     case Field::Track: return Digits(f.track, 2);
   }
@@ -46,7 +48,7 @@ struct Expansion {
   std::string error;
 };
 
-Expansion Expand(std::string_view pattern, const NameFields& fields) {
+Expansion Expand(std::string_view pattern, const NameFields& fields, std::size_t partBytes = kMaxNamePartBytes) {
   Expansion out;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '{') {
@@ -57,7 +59,7 @@ Expansion Expand(std::string_view pattern, const NameFields& fields) {
         out.error = "'{' starts a field: {title}, {artist}, {album}, {albumartist}, {year}, {disc} or {track}";
         return out;
       }
-      out.name += ValueOf(known->second, fields);
+      out.name += ValueOf(known->second, fields, partBytes);
       out.numberFields += known->second == Field::Track ? 1 : 0;
       i = close;
       continue;
@@ -127,9 +129,16 @@ Result<NamePattern> NamePattern::Parse(std::string_view pattern, const ChoiceWor
 }
 
 std::string NamePattern::FileName(const NameFields& fields, std::string_view extension) const {
-  std::string name = Expand(pattern_, fields).name;
-  if (EndsWithIgnoringCase(name, extension) && name.size() <= kMaxNameBytes) return name;
-  // Long texts from the disc are cut, on a character's edge, so that the extension still fits.
+  // Long texts from the disc give way first, each cut alike on a character's edge, so that the
+  // pattern's own text, the track number and the extension stay whole wherever they stand.
+  std::string name;
+  for (std::size_t partBytes = kMaxNamePartBytes; partBytes > 0; --partBytes) {
+    name = Expand(pattern_, fields, partBytes).name;
+    const bool named = EndsWithIgnoringCase(name, extension);
+    if (named && name.size() <= kMaxNameBytes) return name;
+    if (name.size() + extension.size() <= kMaxNameBytes) break;
+  }
+  // Only a pattern that Parse refused is too long with a byte of each text.
   name.resize(Utf8Prefix(name, kMaxNameBytes - extension.size()));
   while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
   return name + std::string(extension);

@@ -1,9 +1,9 @@
 #include "ripper/output/rip_folder.h"
 
 #include <filesystem>
-#include <fstream>
 
-#include "ripper/output/file_commit.h"
+#include "platform/file_storage.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 
@@ -14,11 +14,11 @@ Result<Done> PrepareFolder(const RipPlan& plan) {
   if (!std::filesystem::is_directory(folder, ec)) {
     return Result<Done>::Fail(RequestField::Folder, "folder " + folder.string() + ": not a folder that can be made");
   }
-  // The cue sheet's marked name is the probe: the sheet is written through it after the rip,
-  // and an earlier rip's sheet under the final name stays as it is until then.
-  const std::filesystem::path probe = MarkedPath(plan.cueSheet);
-  const bool written = static_cast<bool>(std::ofstream(probe, std::ios::binary | std::ios::trunc).flush());
-  std::filesystem::remove(probe, ec);
+  // The probe is a file of its own, made new and removed: no name the rip or anyone else uses is
+  // opened, so nothing a link there names is touched.
+  const std::filesystem::path probe = TemporaryPath(plan.cueSheet);
+  const bool written = platform::CreateNewFile(probe);
+  if (written) std::filesystem::remove(probe, ec);
   if (!written) {
     return Result<Done>::Fail(RequestField::Folder, "folder " + folder.string() + ": cannot write files there");
   }

@@ -1,10 +1,14 @@
 #include "ripper/output/rip_output.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "automation/hresult.h"
 #include "engine/extraction_types.h"
 #include "engine/wav_header.h"
+#include "platform/file_storage.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/flac_writer.h"
 #include "ripper/output/guarded_writer.h"
@@ -40,6 +44,23 @@ RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)
   }
 }
 
+bool RipOutput::MakeNew(const std::string& path) {
+  // Once the disk is full the writer refuses every file, and nothing is to be made for it.
+  if (writer_->DiskFull()) return true;
+  errno = 0;
+  if (platform::CreateNewFile(path)) return true;
+  const int error = errno;
+  // The name holds a random part (temporary_names.h): a plain file of a single name there is
+  // what an earlier pass of this rip wrote. Anything else was put there by someone else.
+  std::error_code ec;
+  if (error == EEXIST && std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)) &&
+      std::filesystem::hard_link_count(path, ec) == 1 && !ec) {
+    return true;
+  }
+  error_ = std::generic_category().message(error);
+  return false;
+}
+
 const std::string& RipOutput::LastError() const { return error_.empty() ? writer_->LastError() : error_; }
 
 HResult RipOutput::Initialize(VariantBool* pVal) {
@@ -66,6 +87,11 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
   // A file written again replaces what was there, and so do its checksums.
   checksums_[index] = TrackChecksums(files_[index]);
   problems_[index].clear();
+  if (!MakeNew(FileName)) {
+    problems_[index] = "cannot be created: " + error_;
+    error_ = FileName + " " + problems_[index];
+    return kSOk;
+  }
   if (!writer_->Open(FileName, files_[index].Frames())) {
     problems_[index] = writer_->LastReason();
     return kSOk;

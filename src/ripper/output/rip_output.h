@@ -52,6 +52,10 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
                              std::uint32_t* argError) override;
 
  private:
+  // Creates the file new, so that its writer never opens what was there before, a link least
+  // of all; false, the system's reason in error_, when something else holds the name.
+  bool MakeNew(const std::string& path);
+
   std::vector<PlannedFile> files_;
   std::map<std::string, std::size_t> byPath_;
   std::vector<TrackChecksums> checksums_;

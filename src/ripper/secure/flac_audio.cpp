@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "cd/frame_sizes.h"
+#include "platform/file_storage.h"
 #include "ripper/output/flac_writer.h"
+#include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -167,7 +169,7 @@ void ToSamples(std::span<const std::uint8_t> audio, std::vector<FLAC__int32>& sa
 
 }  // namespace
 
-std::filesystem::path MendingPath(const std::string& path) { return path + ".mending"; }
+std::filesystem::path MendingPath(const std::string& path) { return SiblingTemporary(path, kMendingSuffix); }
 
 std::unique_ptr<FlacAudio> FlacAudio::Open(const std::string& path) {
   Decoding decoding;
@@ -233,7 +235,8 @@ bool FlacAudio::Rewrite() const {
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(mending, error))) {
     std::filesystem::remove(mending, error);
   }
-  if (std::filesystem::exists(std::filesystem::symlink_status(mending, error))) return false;
+  // Made new, so that the encoder opens a file of its own and nothing a link there names.
+  if (!platform::CreateNewFile(mending)) return false;
 
   Metadata metadata(path_);
   const std::unique_ptr<FLAC__StreamEncoder, EncoderDeleter> encoder(FLAC__stream_encoder_new());

@@ -1,4 +1,6 @@
 #include "ripper/output/name_pattern.h"
+#include "ripper/output/safe_name.h"
+#include "ripper/output/temporary_names.h"
 
 #include <gtest/gtest.h>
 
@@ -62,18 +64,47 @@ TEST(RipperNamePatternTest, FieldsTakeTheTracksTextsMadeSafe) {
   }
 }
 
-// However long the texts, the name with its extension stays within 255 bytes and ends on a
-// character's edge.
-TEST(RipperNamePatternTest, LongTextsAreCutOnACharactersEdge) {
-  const auto pattern = NamePattern::Parse("{track} {artist} {album} {title}");
-  ASSERT_TRUE(pattern.Ok());
+// However long the texts, the name and every temporary name made from it fit the file system's
+// 255 bytes; the texts give way, each cut on a character's edge, and the track number and the
+// extension stay whole wherever the pattern puts them.
+TEST(RipperNamePatternTest, LongTextsGiveWayToTheTrackNumberAndTheExtension) {
   std::string long_;
-  for (int i = 0; i < 200; ++i) long_ += "\xc3\xa9";  // é, two bytes each
-  const std::string name = pattern->FileName({.track = 1, .title = long_, .artist = long_, .album = long_}, ".flac");
-  EXPECT_LE(name.size(), 255u);
-  EXPECT_EQ(name.substr(name.size() - 5), ".flac");
-  const std::string stem = name.substr(0, name.size() - 5);
-  EXPECT_NE(static_cast<unsigned char>(stem.back()), 0xC3u) << "cut inside a character";
+  for (int i = 0; i < 400; ++i) long_ += i % 2 == 0 ? "\xc3\xa9" : "\xe2\x82\xac";  // 400 characters: é and €
+  const struct {
+    const char* pattern;
+    const char* number;  // where it stands: at the start, or just before the extension
+    bool numberFirst;
+  } cases[] = {
+      {"{track} {artist} - {title}", "07 ", true},
+      {"{track} {artist} {album} {title}", "07 ", true},
+      {"{title} - {artist} - %03d", " - 007", false},
+      {"{albumartist} {year} {title} {track}", " 07", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto pattern = NamePattern::Parse(c.pattern);
+    ASSERT_TRUE(pattern.Ok()) << pattern.Error();
+    const std::string name =
+        pattern->FileName({.track = 7, .title = long_, .artist = long_, .album = long_, .albumArtist = long_}, ".flac");
+    EXPECT_LE(name.size(), kMaxFinalNameBytes);
+    // Each text gives way a byte at a time, a character of up to three bytes each.
+    EXPECT_GT(name.size(), kMaxFinalNameBytes - 3 * 4) << "cut further than it had to be";
+    EXPECT_LE(TemporaryPath("/m/" + name).filename().string().size(), kMaxFileNameBytes);
+    ASSERT_GT(name.size(), 5u);
+    EXPECT_EQ(name.substr(name.size() - 5), ".flac");
+    const std::string stem = name.substr(0, name.size() - 5);
+    const std::string number = c.number;
+    if (c.numberFirst) {
+      EXPECT_EQ(stem.substr(0, number.size()), number);
+    } else {
+      EXPECT_EQ(stem.substr(stem.size() - number.size()), number);
+    }
+    for (std::size_t at = 0; at < name.size();) {
+      const std::size_t length = Utf8SequenceAt(name, at);
+      ASSERT_GT(length, 0u) << "cut inside a character at byte " << at;
+      at += length;
+    }
+  }
 }
 
 TEST(RipperNamePatternTest, RefusesPatternsThatLeaveTheFolderOrMisname) {

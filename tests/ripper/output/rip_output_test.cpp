@@ -151,7 +151,7 @@ TEST(RipperRipOutputTest, AFileWrittenAgainIsCheckedAsItNowIs) {
 TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
   testing::TempDir dir;
   RipPlan plan = TwoTracks(dir.Path());
-  // A device that opens like a file and refuses every write.
+  // What someone put at the names: a file is made new, never opened through what is there.
   std::filesystem::create_symlink("/dev/full", MarkedPath(plan.files[1]));
   std::filesystem::create_directories(MarkedPath(plan.files[0]));
   const auto output = RipOutput::Create(plan, AudioFormat::Wav);
@@ -163,8 +163,8 @@ TEST(RipperRipOutputTest, WhatNoFileTookIsNotCounted) {
     const char* error;
   } const cases[] = {
       // Each says why in the system's words.
-      {"a folder where the file should be", MarkedPath(plan.files[0]), false, " cannot be created: Is a directory"},
-      {"a disk that is full", MarkedPath(plan.files[1]), true, " cannot be written: No space left on device"},
+      {"a folder where the file should be", MarkedPath(plan.files[0]), false, " cannot be created: File exists"},
+      {"a link where the file should be", MarkedPath(plan.files[1]), false, " cannot be created: File exists"},
       {"a name the plan does not have", dir.Path() / "other.wav", false, ": not a file of the rip"},
   };
   for (const Case& c : cases) {

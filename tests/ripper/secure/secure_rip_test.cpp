@@ -354,7 +354,7 @@ TEST(RipperSecureRipTest, AFlacThatCannotTakeItsMendsKeepsTheCopyAndItsDoubts) {
   EXPECT_GE(damaged.secure.unresolved.back().end, kDamageEnd);
   EXPECT_GE(damaged.secure.unresolved.front().first, damaged.secure.reread.front().first);
   EXPECT_LE(damaged.secure.unresolved.back().end, damaged.secure.reread.back().end);
-  EXPECT_EQ(damaged.writtenAs, MarkedPath(damaged.planned).string());
+  EXPECT_EQ(damaged.writtenAs, KeptPath(damaged.planned.path).string());
   EXPECT_FALSE(std::filesystem::exists(damaged.planned.path));
   EXPECT_TRUE(std::filesystem::is_directory(taken));
   // The copy's file, whole: it decodes, to the audio the copy's checksums were taken of.
