@@ -25,18 +25,34 @@ struct TestFrames {
   std::uint32_t count = kTestFrames;
 };
 
+// A drive's read offset moves what a read delivers by up to 5880 samples, ten frames, and a drive
+// that does not overread refuses a read that its offset takes before the disc's first byte or past
+// its last. The test keeps that far from both ends of the audio, where the audio allows.
+constexpr std::int32_t kOffsetReachFrames = 10;
+
 // Frames past the end of the disc, or in a data track, fail with every command, and a short
 // disc, or one whose audio soon gives way to data, could never be ripped. So the frames move back
-// until they end inside the first audio track, and shrink with a track shorter than they are;
-// without such a track (the table could not be read, say) they stay where they always were.
+// until they end inside the audio that runs on from the first audio track, short of where a read
+// offset could take the read off the disc, and shrink with audio shorter than they are; without
+// such a track (the table could not be read, say) they stay where they always were.
 TestFrames FramesToTest(const TableOfContents& toc) {
   for (std::int32_t number = toc.FirstTrackNumber(); number <= toc.LastTrackNumber(); ++number) {
     const std::int32_t length = toc.TrackLengthFrames(number);
     if (!toc.IsTrackAudio(number) || length <= 0) {
       continue;
     }
-    const auto count = std::min(static_cast<std::uint32_t>(length), kTestFrames);
-    const std::int32_t offset = std::min(kTestOffsetFrames, length - static_cast<std::int32_t>(count));
+    // A first track shorter than the test runs on into the audio tracks after it.
+    std::int64_t audio = length;
+    for (std::int32_t next = number + 1; next <= toc.LastTrackNumber() && toc.IsTrackAudio(next); ++next) {
+      const std::int32_t nextLength = toc.TrackLengthFrames(next);
+      if (nextLength <= 0) break;
+      audio += nextLength;
+    }
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(audio, kTestFrames));
+    const std::int64_t latest = audio - count - kOffsetReachFrames;
+    const std::int64_t offset = latest >= kOffsetReachFrames
+                                    ? std::clamp<std::int64_t>(kTestOffsetFrames, kOffsetReachFrames, latest)
+                                    : (audio - count) / 2;  // too short to keep clear of both ends
     // The start comes from the drive; wrap rather than overflow, the drive refuses what it lacks.
     const auto first = static_cast<std::uint32_t>(toc.TrackStartFrame(number)) + static_cast<std::uint32_t>(offset);
     return {static_cast<std::int32_t>(first), count};

@@ -23,11 +23,12 @@ const std::vector<std::int32_t> kStarts{0, 900, 2400, 3000};
 constexpr std::int32_t kLeadOut = 4200;
 
 // disc.cue and disc.bin, and a description file of a drive of `offset` holding them.
-std::string WriteDrive(const TempDir& dir, std::int32_t offset, bool overreads) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 77);
+std::string WriteDrive(const TempDir& dir, std::int32_t offset, bool overreads,
+                       const std::vector<std::int32_t>& starts = kStarts, std::int32_t leadOut = kLeadOut) {
+  WriteBin(dir.Path() / "disc.bin", leadOut, 77);
   std::string cue = "FILE \"disc.bin\" BINARY\n";
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t f = kStarts[i];
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::int32_t f = starts[i];
     char line[96];
     std::snprintf(line, sizeof line, "  TRACK %02zu AUDIO\n    INDEX 01 %02d:%02d:%02d\n", i + 1, f / 4500, f / 75 % 60,
                   f % 75);
@@ -41,9 +42,11 @@ std::string WriteDrive(const TempDir& dir, std::int32_t offset, bool overreads) 
   return (dir.Path() / name).string();
 }
 
-std::vector<std::uint8_t> TrackBytes(const std::vector<std::uint8_t>& bin, std::size_t track) {
-  const std::int32_t end = track + 1 < kStarts.size() ? kStarts[track + 1] : kLeadOut;
-  return {bin.begin() + std::int64_t{kStarts[track]} * kFrameBytes, bin.begin() + std::int64_t{end} * kFrameBytes};
+std::vector<std::uint8_t> TrackBytes(const std::vector<std::uint8_t>& bin, std::size_t track,
+                                     const std::vector<std::int32_t>& starts = kStarts) {
+  const auto leadOut = static_cast<std::int32_t>(bin.size() / kFrameBytes);
+  const std::int32_t end = track + 1 < starts.size() ? starts[track + 1] : leadOut;
+  return {bin.begin() + std::int64_t{starts[track]} * kFrameBytes, bin.begin() + std::int64_t{end} * kFrameBytes};
 }
 
 TEST(CliOffsetProcessTest, AnOffsetGivenOnceIsRememberedForTheDriveModelAndCorrectsEveryRip) {
@@ -104,6 +107,39 @@ TEST(CliOffsetProcessTest, AnOffsetGivenOnceIsRememberedForTheDriveModelAndCorre
   const auto tooFar = RunPelorin({"rip", "--image", image, "--out", dir.File("no"), "--offset", "5881"}, {config});
   EXPECT_EQ(tooFar.status, 2);
   EXPECT_EQ(tooFar.err, "pelorin: --offset: expected a whole number from -5880 to 5880, got '5881' (see 'pelorin help')\n");
+}
+
+// A first track no longer than the drive's usual read test, on a drive whose offset keeps it from
+// the disc's first frames: the rip still reads what the drive allows, and the rest is silence.
+TEST(CliOffsetProcessTest, AShortFirstTrackOnADriveThatCannotReachItsStartIsRippedWithSilence) {
+  struct Case {
+    std::int32_t firstTrackFrames;
+    std::int32_t offset;
+    std::size_t silentAtStart;  // 4N bytes short of whole frames: ceil(4N / 2352) frames cannot be asked for
+  } const cases[] = {{12, 667, 2 * 2352 - 2668}, {1, 667, 2 * 2352 - 2668}, {12, 5880, 0}, {5, 6, 2352 - 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstTrackFrames) + " frames at +" + std::to_string(c.offset));
+    TempDir dir;
+    const std::vector<std::int32_t> starts{0, c.firstTrackFrames, c.firstTrackFrames + 600};
+    const std::string image = WriteDrive(dir, c.offset, false, starts, c.firstTrackFrames + 1200);
+    auto bin = ReadBytes(dir.Path() / "disc.bin");
+    std::fill(bin.begin(), bin.begin() + static_cast<std::ptrdiff_t>(c.silentAtStart), 0);
+    std::fill(bin.end() - 4 * c.offset, bin.end(), 0);
+
+    const auto rip = RunPelorin({"rip", "--image", image, "--out", dir.File("out"), "--offset",
+                                 std::to_string(c.offset), "--json"},
+                                {"XDG_CONFIG_HOME=" + dir.File("config")});
+    ASSERT_EQ(rip.status, 0) << rip.err;
+    const json summary = json::parse(rip.out)["summary"];
+    EXPECT_TRUE(summary["run_failure"].is_null()) << summary["run_failure"];
+    EXPECT_EQ(summary["setup"]["overreads"], false);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      SCOPED_TRACE("track " + std::to_string(i + 1));
+      char name[32];
+      std::snprintf(name, sizeof name, "track%02zu.wav", i + 1);
+      EXPECT_TRUE(WavAudio(dir.Path() / "out" / name) == TrackBytes(bin, i, starts)) << "differs from the BIN";
+    }
+  }
 }
 
 // The database's answer for the disc, from the BIN's own tracks: v1 in one chunk, v2 in another.

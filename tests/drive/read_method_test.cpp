@@ -222,10 +222,16 @@ std::vector<TestFramesCase> TestFramesCases() {
   tableFails.failingCommands.push_back({.opcode = 0x43, .sense = emulator::sense::kInvalidFieldInCdb});
   // A drive that answers only the last command shows every command's block on the same frames.
   const emulator::DriveProfile d5Only = Reading({ReadCommand::VendorD5});
+  // A read offset takes a read near the disc's start before it, which this drive refuses.
+  emulator::DriveProfile lateStart;
+  lateStart.readOffsetSamples = 5880;
+  lateStart.overreads = false;
   return {
       {"LongFirstTrack", {minute, minute, minute}, {}, {}, cddaReadMMC1, 1500, 12},
-      {"ThousandFrameDisc", {{.frames = 1000}}, d5Only, {}, cddaReadD5, 988, 12},
-      {"ShortTrackBeforeData", {{.frames = 300}, {.frames = 4500, .data = true}}, {}, {}, cddaReadMMC1, 288, 12},
+      // Ten frames short of the end, as far as a read offset may take a read.
+      {"ThousandFrameDisc", {{.frames = 1000}}, d5Only, {}, cddaReadD5, 978, 12},
+      {"ShortTrackBeforeData", {{.frames = 300}, {.frames = 4500, .data = true}}, {}, {}, cddaReadMMC1, 278, 12},
+      {"ShortFirstTrackOnAnOffsetDrive", {{.frames = 12}, {.frames = 600}}, lateStart, {}, cddaReadMMC1, 590, 12},
       {"TenFrameDisc", {{.frames = 10}}, d5Only, {}, cddaReadD5, 0, 10},
       {"DataTrackFirst", {{.frames = 2000, .data = true}, minute}, {}, {}, cddaReadMMC1, 3500, 12},
       {"UnreadableTable", {minute}, {}, tableFails, cddaReadMMC1, 1500, 12},
@@ -234,7 +240,7 @@ std::vector<TestFramesCase> TestFramesCases() {
 
 class TestFramesTest : public ::testing::TestWithParam<TestFramesCase> {};
 
-TEST_P(TestFramesTest, DetectionReadsInsideTheFirstAudioTrack) {
+TEST_P(TestFramesTest, DetectionReadsInsideTheAudioClearOfItsEnds) {
   const TestFramesCase& c = GetParam();
   DriveRig rig(MakeDevice(emulator::DiscImage::Synthetic({.tracks = c.tracks}), c.profile, c.faults));
   ASSERT_TRUE(rig.Initialized());

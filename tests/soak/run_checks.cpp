@@ -63,16 +63,25 @@ Causes CausesFor(const RunPlan& plan, const emulator::DiscImage& disc, const Hos
   return causes;
 }
 
-// The frames the drive's audio read test reads: up to 12 inside the first audio track, 1500
-// frames in where the track is long enough.
+// The frames the drive's audio read test reads: up to 12 of the audio that runs on from the first
+// audio track, 1500 frames in where it is long enough, and ten frames (as far as a read offset
+// takes a read) clear of its ends where it is long enough for that.
 std::pair<std::int32_t, std::int32_t> AudioTestFrames(const emulator::DiscImage& disc) {
+  constexpr std::int32_t kOffsetReach = 10;
   const auto& tracks = disc.Tracks();
-  for (std::size_t t = 0; t < tracks.size(); ++t) {
+  const auto lengthOf = [&](std::size_t t) {
     const std::int32_t next = t + 1 < tracks.size() ? tracks[t + 1].start : disc.LeadOut();
-    const std::int32_t length = next - tracks[t].start;
-    if (!tracks[t].IsAudio() || length <= 0) continue;
-    const std::int32_t frames = std::min(kAudioTestFrames, length);
-    const std::int32_t first = tracks[t].start + std::min(kAudioTestFrame, length - frames);
+    return next - tracks[t].start;
+  };
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    if (!tracks[t].IsAudio() || lengthOf(t) <= 0) continue;
+    std::int32_t audio = lengthOf(t);
+    for (std::size_t n = t + 1; n < tracks.size() && tracks[n].IsAudio() && lengthOf(n) > 0; ++n) audio += lengthOf(n);
+    const std::int32_t frames = std::min(kAudioTestFrames, audio);
+    const std::int32_t latest = audio - frames - kOffsetReach;
+    const std::int32_t offset =
+        latest >= kOffsetReach ? std::clamp(kAudioTestFrame, kOffsetReach, latest) : (audio - frames) / 2;
+    const std::int32_t first = tracks[t].start + offset;
     return {first, first + frames};
   }
   return {kAudioTestFrame, kAudioTestFrame + kAudioTestFrames};

@@ -25,10 +25,15 @@ AccurateRipLookup NotVerified(std::string reason) {
 
 }  // namespace
 
+HttpOptions AccurateRipHttpOptions() {
+  using namespace std::chrono_literals;
+  return {.connectTimeout = 5s, .totalTimeout = 15s, .stallTimeout = 5s, .maxBytes = kMaxAccurateRipResponseBytes,
+          .userAgent = "pelorin"};
+}
+
 AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options) {
-  HttpOptions capped = options;
-  capped.maxBytes = std::min(options.maxBytes, kMaxAccurateRipResponseBytes);
-  if (capped.userAgent.empty()) capped.userAgent = "pelorin";
+  HttpOptions capped = FilledFrom(options, AccurateRipHttpOptions());
+  capped.maxBytes = std::min(capped.maxBytes, kMaxAccurateRipResponseBytes);
   const auto answer = HttpGet(BaseUrl() + "/" + id.Path(), capped);
   if (!answer.Ok()) return NotVerified(answer.Error());
   if (answer->status == kHttpNotFound) {

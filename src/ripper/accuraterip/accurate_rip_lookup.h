@@ -18,10 +18,15 @@ struct AccurateRipLookup {
   std::string reason;            // NotVerified: why, e.g. "offline: ...", "timed out ...", "malformed answer: ..."
 };
 
+// The database's limits, the ones docs/accuraterip.md lists: 5 s to connect, 15 s for the whole
+// answer, 5 s with nothing received, and kMaxAccurateRipResponseBytes of answer, and "pelorin"
+// as the User-Agent.
+HttpOptions AccurateRipHttpOptions();
+
 // The base address is PELORIN_ACCURATERIP_URL when set (a mirror, or a test's own server), else
-// the database's. The answer is read up to kMaxAccurateRipResponseBytes, or options.maxBytes
-// when that is smaller. Only a 404 says the disc is unknown; an answer that cannot be read in
-// full, for this disc, leaves it unverified.
-AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options);
+// the database's. A limit the options leave at zero is the database's own; the answer is read up
+// to kMaxAccurateRipResponseBytes, or options.maxBytes when that is smaller. Only a 404 says the
+// disc is unknown; an answer that cannot be read in full, for this disc, leaves it unverified.
+AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options = {});
 
 }  // namespace pelorin::ripper

@@ -41,9 +41,15 @@ MusicBrainzLookup Unavailable(std::string reason) {
 
 }  // namespace
 
-MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options) : options_(std::move(options)) {
-  options_.maxBytes = std::min(options_.maxBytes == 0 ? kMaxMusicBrainzResponseBytes : options_.maxBytes,
-                               kMaxMusicBrainzResponseBytes);
+HttpOptions MusicBrainzHttpOptions() {
+  using namespace std::chrono_literals;
+  return {.connectTimeout = 5s, .totalTimeout = 15s, .stallTimeout = 5s, .maxBytes = kMaxMusicBrainzResponseBytes,
+          .userAgent = {}};
+}
+
+MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options)
+    : options_(FilledFrom(std::move(options), MusicBrainzHttpOptions())) {
+  options_.maxBytes = std::min(options_.maxBytes, kMaxMusicBrainzResponseBytes);
   // The service asks each program to name itself, its version and a way to reach whoever runs
   // it; a build says where with PELORIN_CONTACT, since no address is right for every copy.
   options_.userAgent = UserAgent(version, PELORIN_CONTACT);

@@ -21,9 +21,15 @@ struct MusicBrainzLookup {
   std::string reason;                        // Unavailable: why, in words for the user
 };
 
+// The service's limits, the ones docs/cli.md promises: 5 s to connect, 15 s for the whole answer,
+// 5 s with nothing received, and kMaxMusicBrainzResponseBytes of answer.
+HttpOptions MusicBrainzHttpOptions();
+
 class MusicBrainzClient {
  public:
-  // `version` goes into the User-Agent, which names the program.
+  // `version` goes into the User-Agent, which names the program. A limit the options leave at
+  // zero is the service's own; a size limit above kMaxMusicBrainzResponseBytes is cut to it, since
+  // the answer's reader takes no more.
   explicit MusicBrainzClient(std::string version, HttpOptions options = {});
 
   // The base address is PELORIN_MUSICBRAINZ_URL when set, else the service's. A 404, or an

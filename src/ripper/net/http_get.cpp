@@ -31,22 +31,52 @@ struct CurlText {
   void operator()(char* text) const { curl_free(text); }
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Sink {
+  CURL* curl = nullptr;
   std::vector<std::uint8_t> body;
   std::size_t maxBytes = 0;
   bool overflowed = false;
+  std::chrono::milliseconds stallTimeout{0};
+  Clock::time_point lastHeard = Clock::now();
+  bool stalled = false;
 };
 
 // Returning less than was offered makes curl stop the transfer there and then.
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<Sink*>(user);
   const std::size_t bytes = size * count;
+  sink.lastHeard = Clock::now();
   if (bytes > sink.maxBytes - sink.body.size()) {
     sink.overflowed = true;
     return 0;
   }
   sink.body.insert(sink.body.end(), data, data + bytes);
   return bytes;
+}
+
+// A status line or a header is something received too: a server that is still talking has not
+// stalled, however slowly it comes to the body.
+std::size_t Heard(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Sink*>(user)->lastHeard = Clock::now();
+  return size * count;
+}
+
+// curl's own low-speed limit averages over the last seconds, so a transfer that stops after some
+// data runs on for several seconds more than asked; this ends it once nothing has come for the
+// stall time itself. Until the connection is made, the connect limit is the one that counts.
+int Watch(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& sink = *static_cast<Sink*>(user);
+  const Clock::time_point now = Clock::now();
+  curl_off_t connected = 0;
+  if (curl_easy_getinfo(sink.curl, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK || connected == 0) {
+    sink.lastHeard = now;
+    return 0;
+  }
+  if (now - sink.lastHeard < sink.stallTimeout) return 0;
+  sink.stalled = true;
+  return 1;  // any value but 0 aborts the transfer
 }
 
 std::string HostOf(const std::string& url) {
@@ -64,6 +94,10 @@ std::string Seconds(curl_off_t microseconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(microseconds) / 1e6);
   return text;
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+  return Seconds(static_cast<curl_off_t>(duration.count()) * 1000);
 }
 
 std::string Reason(CURLcode code, CURL* curl, const std::string& url, const Sink& sink, const char* detail) {
@@ -84,6 +118,9 @@ std::string Reason(CURLcode code, CURL* curl, const std::string& url, const Sink
     case CURLE_WRITE_ERROR:
       if (sink.overflowed) return "the answer is larger than " + std::to_string(sink.maxBytes) + " bytes";
       break;
+    case CURLE_ABORTED_BY_CALLBACK:
+      if (sink.stalled) return "stalled: nothing received for " + Seconds(sink.stallTimeout);
+      break;
     case CURLE_PARTIAL_FILE:
       return "the connection closed before the whole answer arrived";
     case CURLE_GOT_NOTHING:
@@ -102,9 +139,6 @@ std::string Reason(CURLcode code, CURL* curl, const std::string& url, const Sink
 // weaker limits than asked for without saying so.
 bool Configure(CURL* curl, const std::string& url, const HttpOptions& options, Sink& sink, char* errors) {
   const auto ms = [](std::chrono::milliseconds value) { return static_cast<long>(value.count()); };
-  // A server that sends nothing for as long as a connection may take to open has gone away;
-  // the total time-out would catch it too, but later.
-  const long stalledSeconds = std::max(1L, static_cast<long>((options.connectTimeout.count() + 999) / 1000));
   bool ok = curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors) == CURLE_OK;
   // Signals are for the whole process; a ripper has other threads that must not receive them.
@@ -121,8 +155,11 @@ bool Configure(CURL* curl, const std::string& url, const HttpOptions& options, S
   ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms(options.connectTimeout)) == CURLE_OK;
   ok = ok && curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms(options.totalTimeout)) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stalledSeconds) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Watch) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Heard) == CURLE_OK;
+  ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink) == CURLE_OK;
   // An announced length over the limit is refused before the body is read at all.
   ok = ok && curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes)) ==
                  CURLE_OK;
@@ -136,12 +173,30 @@ bool Configure(CURL* curl, const std::string& url, const HttpOptions& options, S
 
 }  // namespace
 
+HttpOptions FilledFrom(HttpOptions given, const HttpOptions& service) {
+  using std::chrono::milliseconds;
+  if (given.connectTimeout <= milliseconds::zero()) given.connectTimeout = service.connectTimeout;
+  if (given.totalTimeout <= milliseconds::zero()) given.totalTimeout = service.totalTimeout;
+  if (given.stallTimeout <= milliseconds::zero()) given.stallTimeout = service.stallTimeout;
+  if (given.maxBytes == 0) given.maxBytes = service.maxBytes;
+  if (given.userAgent.empty()) given.userAgent = service.userAgent;
+  return given;
+}
+
 Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options) {
   using Answer = Result<HttpAnswer>;
+  using std::chrono::milliseconds;
+  if (options.connectTimeout <= milliseconds::zero() || options.totalTimeout <= milliseconds::zero() ||
+      options.stallTimeout <= milliseconds::zero() || options.maxBytes == 0) {
+    return Answer::Fail("the look-up set no limit for its time or its answer's size");
+  }
   if (!CurlReady()) return Answer::Fail("the network library could not start");
   const std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
   if (curl == nullptr) return Answer::Fail("the network library could not start");
-  Sink sink{.body = {}, .maxBytes = options.maxBytes, .overflowed = false};
+  Sink sink;
+  sink.curl = curl.get();
+  sink.maxBytes = options.maxBytes;
+  sink.stallTimeout = options.stallTimeout;
   char errors[CURL_ERROR_SIZE] = {};
   if (!Configure(curl.get(), url, options, sink, errors)) {
     return Answer::Fail("the network library lacks a safeguard this look-up needs");

@@ -12,12 +12,22 @@
 
 namespace pelorin::ripper {
 
+// Every limit is the caller's, stated where its service is asked: a default of the client's own
+// would quietly win over what the service's documentation promises. HttpGet refuses a limit left
+// at zero, so one forgotten shows at once; a service's look-up fills those from its own.
 struct HttpOptions {
-  std::chrono::milliseconds connectTimeout{5000}, totalTimeout{15000};
+  std::chrono::milliseconds connectTimeout{0};
+  std::chrono::milliseconds totalTimeout{0};
+  // A transfer that receives nothing for this long has stalled and ends, checked about once a
+  // second; connecting has its own limit.
+  std::chrono::milliseconds stallTimeout{0};
   // A body that grows past this is cut off at once and the whole answer refused.
-  std::size_t maxBytes = 1024 * 1024;
+  std::size_t maxBytes = 0;
   std::string userAgent;  // empty: no User-Agent header
 };
+
+// `given` with each limit it leaves at zero, and an empty User-Agent, taken from `service`.
+HttpOptions FilledFrom(HttpOptions given, const HttpOptions& service);
 
 // Any status the server answered with; what a status means is the caller's to say.
 struct HttpAnswer {

@@ -2,6 +2,7 @@
 
 #include "ripper/output/file_commit.h"
 #include "ripper/record/extract_status_name.h"
+#include "ripper/secure/disputed_frames.h"
 
 namespace pelorin::ripper {
 
@@ -13,7 +14,12 @@ std::string FileProblem(const FileResult& file) {
     if (p.failure) return std::string(ExtractStatusWords(*p.failure));
     if (p.failedBlocks != 0) return std::to_string(p.failedBlocks) + " unreadable block(s)";
     if (p.jitterErrors != 0) return std::to_string(p.jitterErrors) + " uncorrected jitter";
-    return "short";
+    if (file.frames < file.planned.Frames()) return "short";
+    // Every frame is in the file, but the passes left some of them in doubt.
+    if (!file.secure.unresolved.empty()) {
+      return std::to_string(FramesIn(file.secure.unresolved)) + " unresolved frame(s)";
+    }
+    return "unresolved";
   }
   if (Delivered(file)) return {};
   return file.place.problem.empty() ? "not under its final name" : file.place.problem;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ripper/accuraterip/accurate_rip_answer.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/musicbrainz/musicbrainz_lookup.h"
 #include "support/loopback_http_server.h"
 #include "support/scoped_env.h"
 
@@ -118,6 +122,59 @@ TEST_F(RipperAccurateRipLookupTest, TheCallersByteLimitHoldsBelowTheCap) {
   HttpOptions options = Quick();
   options.maxBytes = 20;
   EXPECT_EQ(LookUpAccurateRip(kDisc, options).reason, "the answer is larger than 20 bytes");
+}
+
+// A download that stops after its first bytes ends at the stall limit the look-up was given, not
+// at the whole answer's, and the tracks say why they are not verified.
+TEST_F(RipperAccurateRipLookupTest, AStalledDownloadEndsUnverifiedAtTheStallLimit) {
+  const std::string good = Text(Joined({Chunk(kDisc, kMatching), Chunk(kDisc, kMatching)}));
+  server_.Serve(kPath, {.status = 200, .body = good, .pieceBytes = 10, .pieceDelay = 1h});
+  HttpOptions options = Quick();
+  options.totalTimeout = 60s;
+  options.stallTimeout = 300ms;
+  const auto started = std::chrono::steady_clock::now();
+  const auto lookup = LookUpAccurateRip(kDisc, options);
+  // Generous: only the whole answer's 60 s would be later.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_EQ(lookup.state, State::NotVerified);
+  EXPECT_EQ(VerdictText(JudgeTrack(lookup, 0, kV1, kV2)), "not verified: stalled: nothing received for 0.3 s");
+}
+
+std::string Collapsed(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string out;
+  for (const char c : text.str()) {
+    if (c == '\n' || c == ' ') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Seconds(std::chrono::milliseconds value) { return std::to_string(value.count() / 1000); }
+
+// The limits the look-ups use are the ones their documents promise, read from the documents.
+TEST(RipperLookUpLimitsTest, TheDocumentsStateTheLimitsTheLookUpsUse) {
+  const std::filesystem::path docs = std::filesystem::path(PELORIN_SOURCE_DIR) / "docs";
+  const HttpOptions accurateRip = AccurateRipHttpOptions();
+  const std::string table = Collapsed(docs / "accuraterip.md");
+  EXPECT_NE(table.find("| connecting | " + Seconds(accurateRip.connectTimeout) + " s |"), std::string::npos);
+  EXPECT_NE(table.find("| the whole answer | " + Seconds(accurateRip.totalTimeout) + " s |"), std::string::npos);
+  EXPECT_NE(table.find("| nothing received | " + Seconds(accurateRip.stallTimeout) + " s |"), std::string::npos);
+  EXPECT_NE(table.find("| size of the answer | " + std::to_string(accurateRip.maxBytes / 1024) + " KiB |"),
+            std::string::npos);
+
+  const HttpOptions musicBrainz = MusicBrainzHttpOptions();
+  const std::string promise = "waits " + Seconds(musicBrainz.connectTimeout) +
+                              " seconds at most for a connection, " + Seconds(musicBrainz.stallTimeout) +
+                              " with nothing received and " + Seconds(musicBrainz.totalTimeout) +
+                              " for the answer, reads at most " +
+                              std::to_string(musicBrainz.maxBytes / (1024 * 1024)) + " MiB of it";
+  EXPECT_NE(Collapsed(docs / "cli.md").find(promise), std::string::npos) << promise;
 }
 
 }  // namespace

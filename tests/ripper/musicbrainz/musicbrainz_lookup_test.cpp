@@ -83,6 +83,31 @@ TEST_F(RipperMusicBrainzLookupTest, WhatIsNoAnswerSaysWhy) {
   EXPECT_EQ(client.LookUpDisc("../../etc/passwd?").state, State::Unavailable);
 }
 
+// The client's size limit is the service's, whatever the HTTP client would take by itself: an
+// answer of 2 MiB is read, one past 4 MiB is refused.
+TEST_F(RipperMusicBrainzLookupTest, AnswersUpToFourMebibytesAreRead) {
+  const std::string answer =
+      testing::DiscAnswer(kDisc, {{.id = "a", .title = "A", .artist = "X", .tracks = {"1"}}});
+  const std::size_t limit = 4 * 1024 * 1024;
+  struct Case {
+    std::size_t bytes;
+    State state;
+    std::string reason;
+  } const cases[] = {
+      {2 * 1024 * 1024, State::Found, ""},
+      {limit, State::Found, ""},
+      {limit + 1, State::Unavailable, "the answer is larger than 4194304 bytes"},
+  };
+  for (const auto& c : cases) {
+    // JSON allows the white space after the value, so the size changes and the answer does not.
+    server_.Serve(kPath, {.status = 200, .body = answer + std::string(c.bytes - answer.size(), ' ')});
+    MusicBrainzClient client("1.4");
+    const MusicBrainzLookup lookup = client.LookUpDisc(kDisc);
+    EXPECT_EQ(lookup.state, c.state) << c.bytes << ": " << lookup.reason;
+    EXPECT_EQ(lookup.reason, c.reason) << c.bytes;
+  }
+}
+
 // The service allows one request a second; a 503 is its way of saying "slower", and is asked
 // once more after that second.
 TEST_F(RipperMusicBrainzLookupTest, AtMostOneRequestASecond) {

@@ -22,7 +22,8 @@ std::string Text(const std::vector<std::uint8_t>& body) { return {body.begin(), 
 
 // Short limits keep the suite fast; the slow cases are slow by seconds, not by milliseconds.
 HttpOptions Quick(std::size_t maxBytes = 1000) {
-  return {.connectTimeout = 300ms, .totalTimeout = 300ms, .maxBytes = maxBytes, .userAgent = "pelorin-test"};
+  return {.connectTimeout = 300ms, .totalTimeout = 300ms, .stallTimeout = 5s, .maxBytes = maxBytes,
+          .userAgent = "pelorin-test"};
 }
 
 class RipperHttpGetTest : public ::testing::Test {
@@ -110,6 +111,43 @@ TEST_F(RipperHttpGetTest, AnOversizedBodyIsCutOffAsItArrives) {
   ASSERT_FALSE(answer.Ok());
   EXPECT_EQ(answer.Error(), "the answer is larger than 1000 bytes");
   EXPECT_LT(took, 2s);  // the whole body would take eight seconds
+}
+
+// The stall limit is the time with nothing received, whatever came before it: curl's own
+// low-speed limit averaged the last seconds, so a transfer that stopped after its first bytes ran
+// on for seconds past it.
+TEST_F(RipperHttpGetTest, AStalledTransferEndsAtItsOwnLimit) {
+  server_.Serve("/stops", {.status = 200, .body = std::string(900, 's'), .pieceBytes = 100, .pieceDelay = 1h});
+  server_.Serve("/says-nothing", {.status = 200, .body = "late", .delay = 1h});
+  server_.Serve("/trickle", {.status = 200, .body = std::string(30, 't'), .pieceBytes = 3, .pieceDelay = 100ms});
+  HttpOptions options = Quick();
+  options.totalTimeout = 60s;
+  options.stallTimeout = 400ms;
+  for (const char* path : {"/stops", "/says-nothing"}) {
+    const auto answer = HttpGet(Url(path), options);
+    ASSERT_FALSE(answer.Ok()) << path;
+    EXPECT_EQ(answer.Error(), "stalled: nothing received for 0.4 s") << path;
+  }
+  // Slow is not stalled: bytes keep coming, each well inside the limit.
+  const auto slow = HttpGet(Url("/trickle"), options);
+  ASSERT_TRUE(slow.Ok()) << slow.Error();
+  EXPECT_EQ(Text(slow->body), std::string(30, 't'));
+}
+
+// The client has no limits of its own that could win over a service's: a caller that states none
+// is refused before anything is sent.
+TEST_F(RipperHttpGetTest, ALookUpWithoutLimitsIsRefused) {
+  server_.Serve("/plain", {.status = 200, .body = "hello"});
+  HttpOptions none;
+  none.userAgent = "pelorin-test";
+  HttpOptions noStall = Quick();
+  noStall.stallTimeout = 0ms;
+  for (const HttpOptions& options : {none, noStall, Quick(0)}) {
+    const auto answer = HttpGet(Url("/plain"), options);
+    ASSERT_FALSE(answer.Ok());
+    EXPECT_EQ(answer.Error(), "the look-up set no limit for its time or its answer's size");
+  }
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 TEST_F(RipperHttpGetTest, SeveralThreadsFetchAtOnce) {

@@ -222,6 +222,24 @@ TEST(RipperRipLogTest, ARangeAndARunThatNeverStartedSayWhatTheyAre) {
             std::string::npos);
 }
 
+// Every frame written, two that no re-read settled: the file is in doubt, not short.
+TEST(RipperRipLogTest, AFileWithUnsettledFramesIsUnresolvedNotShort) {
+  RipSummary summary;
+  FileResult doubted = testing::RippedFile(1, 300);
+  doubted.planned.start = 0;
+  doubted.planned.end = 300;
+  doubted.planned.wholeTrack = true;
+  doubted.secure.tested = true;
+  doubted.secure.reread = {{120, 122}};
+  doubted.secure.unresolved = {{120, 122}};
+  doubted.place.kind = FilePlace::Kind::Marked;
+  doubted.writtenAs = "/m/t1.wav.incomplete";
+  summary.files = {doubted};
+  const std::string text = RipLogText(summary, Disc(), {.program = "pelorin 1.4", .date = "d"});
+  EXPECT_NE(text.find("\n  Outcome:         incomplete: 2 unresolved frame(s)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("short"), std::string::npos) << text;
+}
+
 TEST(RipperLogChecksumTest, TheSealedLogVerifiesAndAnyChangeIsCaught) {
   const std::string body = RipLogText(Summary(), Disc(), {.program = "pelorin 1.4", .date = "2026-12-25 20:30:00 UTC"});
   const std::string sealed = SealLog(body);
