@@ -1,6 +1,7 @@
 // Which drive letters name optical drives, and what stands behind each one.
 // On Linux the letters come from PELORIN_DRIVES ("D=/dev/sr0,V=virtual:disc.cue") or, without
-// it, from /dev/sr0, /dev/sr1 ... mapped to D, E ... On Windows the system answers for its own
+// it, from the drives the system lists (/dev/sr0, /dev/sr1 ...) mapped to D, E ...; a drive named
+// by its node later takes a letter of its own. On Windows the system answers for its own
 // letters and the table adds virtual ones.
 #pragma once
 

@@ -1,4 +1,5 @@
 #include "platform/drive_table.h"
+#include "platform/drive_table_system.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,22 @@ TEST_F(DriveTableProcess, AttachedDeviceReplacesTheLetter) {
 }
 
 }  // namespace
+#ifndef _WIN32
+// The kernel's list names every drive on one line, newest first; the table takes them in order.
+TEST(DriveTableSystem, TheKernelsCdromListNamesTheDrives) {
+  const struct {
+    const char* info;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\ndrive name:\t\tsr10\tsr1\tsr0\ndrive speed:\t\t48\t48\t24\n",
+       {"sr0", "sr1", "sr10"}},
+      {"drive name:\t\tsr0\n", {"sr0"}},
+      {"CD-ROM information\n", {}},
+      {"drive name:\t\thdc\tsr2\n", {"sr2"}},  // only the sr kind has a node the tool opens
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CdromInfoDriveNames(c.info), c.names) << c.info;
+}
+#endif
+
 }  // namespace pelorin::platform
