@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "cd/frame_sizes.h"
 #include "disc_fixtures.h"
 #include "emulator/description/description_file.h"
 #include "support/run_process.h"
@@ -19,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kFrameBytesOfDisc = 2352;
 const std::vector<std::string> kFinalNames = {"rip.cue", "rip.log", "rip.m3u", "track01.wav", "track02.wav"};
 
 // The disc's audio from `start` to `end`, as the drive's description gives it.
@@ -28,8 +28,8 @@ std::vector<std::uint8_t> DiscBytes(const std::string& description, std::int32_t
   const auto loaded = emulator::LoadDescriptionFile(description, error);
   EXPECT_TRUE(loaded) << error;
   if (!loaded) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * kFrameBytesOfDisc);
-  EXPECT_TRUE(loaded->disc->ReadStream(std::int64_t{start} * kFrameBytesOfDisc, bytes.data(), bytes.size()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - start) * kFrameBytes);
+  EXPECT_TRUE(loaded->disc->ReadStream(std::int64_t{start} * kFrameBytes, bytes.data(), bytes.size()));
   return bytes;
 }
 
