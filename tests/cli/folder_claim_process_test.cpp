@@ -146,7 +146,7 @@ TEST(CliFolderClaimProcessTest, ALockFileThatIsALinkOrNoFileIsRefusedAndNotFollo
   }
 }
 
-// Killed at each moment, then ripped again at full speed: the second rip removes and names what
+// Killed at each moment (or hung up: no rip stays to tidy up then either), then ripped again at full speed: the second rip removes and names what
 // the first left, and no more (a link and a folder of temporary names stay, and what the link
 // names is not touched), and its files are the disc's.
 TEST(CliFolderClaimProcessTest, ARipIntoTheFolderOfAKilledRipRemovesWhatItLeftAndCompletes) {
@@ -156,10 +156,12 @@ TEST(CliFolderClaimProcessTest, ARipIntoTheFolderOfAKilledRipRemovesWhatItLeftAn
     const char* marker;
     int waitMs;              // after the marker
     const char* finalFile;   // and then until this file of the rip has its final name
+    int signal = SIGKILL;
   } const moments[] = {
       {"early, as the first file opens", {}, "\"event\":\"ExtractingFileStart\"", 0, nullptr},
       {"in the middle of a track", {}, "\"event\":\"ExtractingFileStart\"", 700, nullptr},
       {"as the second file opens", {}, "\"queue_id\":2", 0, nullptr},
+      {"hung up in the middle of a track", {}, "\"event\":\"ExtractingFileStart\"", 700, nullptr, SIGHUP},
       {"after the audio, before the files take their names", {"--single-pass"}, "\"event\":\"ExtractionEnd\"", 0,
        nullptr},
       {"once the files have their names, while the sub-channel is read and the records written", {"--single-pass"},
@@ -181,8 +183,18 @@ TEST(CliFolderClaimProcessTest, ARipIntoTheFolderOfAKilledRipRemovesWhatItLeftAn
       for (int polls = 0; moment.finalFile != nullptr && !fs::exists(out / moment.finalFile) && polls < 20000; ++polls) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
-      killed.Signal(SIGKILL);
+      killed.Signal(moment.signal);
       EXPECT_EQ(killed.Finish().status, -1);
+    }
+    // A final name the killed rip reached holds its whole track already.
+    for (int track = 0; track < 2; ++track) {
+      const fs::path file = out / ("track0" + std::to_string(track + 1) + ".wav");
+      if (fs::exists(file)) {
+        EXPECT_TRUE(WavAudio(file) == DiscBytes(dir.File("slow.json"), track * 600, (track + 1) * 600)) << file;
+      }
+    }
+    if (moment.finalFile != nullptr) {
+      EXPECT_TRUE(fs::exists(out / moment.finalFile)) << "the rip ended before its kill";
     }
     fs::create_symlink(dir.Path() / "elsewhere", out / "track07.wav.incomplete");
     fs::create_directory(out / ".track08.wav.incomplete.prepared");

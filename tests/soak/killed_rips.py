@@ -84,10 +84,19 @@ def main():
         tracks = make_disc(work)
         out = os.path.join(work, "out")
         base = [pelorin, "rip", "--image", os.path.join(work, "slow.json"), "--out", out, "--offline"]
+        # How long a whole rip takes with this build on this machine, so that the kills spread
+        # over all of a rip, its last records included.
+        lengths = {}
+        for single in (False, True):
+            began = time.monotonic()
+            subprocess.run(base[:5] + [os.path.join(work, "timed"), "--offline"] + (["--single-pass"] if single else []),
+                           env=env, capture_output=True, check=True)
+            lengths[single] = time.monotonic() - began
+            shutil.rmtree(os.path.join(work, "timed"))
         faults, ended, removed_lines, with_finals = [], 0, 0, 0
         for number in range(rips):
             single = chance.random() < 0.3
-            moment = chance.uniform(0.0, 2.3 if single else 4.4)
+            moment = chance.uniform(0.0, 1.05 * lengths[single])
             before = finals_of(out)
             rip = subprocess.Popen(base + (["--single-pass"] if single else []), env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -106,6 +115,7 @@ def main():
         expected = [".pelorin.lock", "rip.cue", "rip.log", "rip.m3u", "track01.wav", "track02.wav", "track03.wav"]
         if names != expected:
             faults.append("the last rip left %s" % names)
+        print("a whole rip takes %.1f s, a single pass %.1f s" % (lengths[False], lengths[True]))
         print("seed %d: %d rips killed at random moments (%d ended before the kill), %d of them said what they "
               "removed, %d put a file under a final name before their end" % (seed, rips, ended, removed_lines, with_finals))
         print("the last rip: status %d, %s" % (last.returncode, last.stderr.strip() or "nothing on standard error"))
