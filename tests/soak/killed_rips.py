@@ -96,7 +96,11 @@ def main():
         faults, ended, removed_lines, with_finals = [], 0, 0, 0
         for number in range(rips):
             single = chance.random() < 0.3
-            moment = chance.uniform(0.0, 1.05 * lengths[single])
+            # A quarter of the kills aim at the end, where the files take their names and the
+            # records are written: a short time that even kills spread evenly would seldom hit.
+            length = lengths[single]
+            moment = chance.uniform(0.0, 1.05 * length) if chance.random() < 0.75 else chance.uniform(0.9 * length,
+                                                                                                      1.02 * length)
             before = finals_of(out)
             rip = subprocess.Popen(base + (["--single-pass"] if single else []), env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
