@@ -11,6 +11,7 @@ enum class ExitStatus : int {
   NoDisc = 4,      // the drive holds no readable disc
   Incomplete = 5,  // a rip ran, but at least one file failed or is incomplete
   NoOffset = 6,    // offset find: the database does not know the disc, could not be asked, or names no offset
+  FolderInUse = 7, // another rip holds the folder; nothing was written
 };
 
 inline int ToInt(ExitStatus status) { return static_cast<int>(status); }

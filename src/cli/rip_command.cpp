@@ -27,8 +27,11 @@ ExitStatus RunRip(const CommandLine& line) {
                                        .words = RipperWords()};
   const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, *disc, request, display);
   if (outcome.failure) {
-    const bool refused = outcome.failure->kind == ripper::RipDiscFailure::Kind::Request;
-    return Fail(refused ? ExitStatus::Usage : ExitStatus::Failed,
+    using Kind = ripper::RipDiscFailure::Kind;
+    const Kind kind = outcome.failure->kind;
+    return Fail(kind == Kind::FolderInUse ? ExitStatus::FolderInUse
+                : kind == Kind::Request   ? ExitStatus::Usage
+                                          : ExitStatus::Failed,
                 InOptionWords(outcome.failure->field, outcome.failure->message));
   }
 

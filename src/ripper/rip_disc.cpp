@@ -10,6 +10,7 @@
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
 #include "ripper/output/file_commit.h"
+#include "ripper/output/folder_claim.h"
 #include "ripper/output/rip_folder.h"
 #include "ripper/output/rip_output.h"
 #include "ripper/output/verdict_tags.h"
@@ -140,8 +141,18 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   }
   if (asked.offset) RememberOffset(OpenDriveModel(control), *asked.offset, warn);
 
-  const auto output = RipOutput::Create(*plan, request.format);
   if (const auto tuned = ApplyTuning(control, asked.tuning); !tuned.Ok()) return Refused(Kind::Run, tuned);
+  // The folder is this rip's before anything is made in it, even storage taken ahead, and stays
+  // so until the last record is written.
+  const FolderClaim claim = ClaimFolder(plan->cueSheet.parent_path());
+  if (claim.state != FolderClaim::State::Held) {
+    const RipDiscFailure failure{.kind = claim.state == FolderClaim::State::InUse ? Kind::FolderInUse : Kind::Request,
+                                 .field = RequestField::Folder,
+                                 .message = claim.error};
+    return {.failure = failure, .done = {}};
+  }
+  if (std::string removed = LeftoversNotice(claim.removed); !removed.empty()) observer.Warning(removed);
+  const auto output = RipOutput::Create(*plan, request.format);
   if (const auto folder = PrepareFolder(*plan); !folder.Ok()) return Refused(Kind::Request, folder);
 
   std::vector<std::string> notices;

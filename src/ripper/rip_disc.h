@@ -5,7 +5,9 @@
 // In order: the read offset is chosen (given, else remembered for the drive's model);
 // MusicBrainz, else the disc's CD-Text, names and tags the files; the rip is planned once, and
 // its reads placed again should the drive, asked once, read past the disc's edges; a given
-// offset is remembered, the control tuned, the folder made; the AccurateRip database is asked; the passes run (copy, test, re-reads, other pressings); the Q
+// offset is remembered, the control tuned; the folder is made and locked for the rip
+// (output/folder_claim.h), what a stopped rip left there removed, and the folder tried; the
+// AccurateRip database is asked; the passes run (copy, test, re-reads, other pressings); the Q
 // sub-channel's pregaps and codes are read; FLAC files take the verdicts as tags; then the cue
 // sheet, the playlist and the sealed log are written.
 #pragma once
@@ -75,8 +77,9 @@ class RipDiscObserver : public RipObserver {
 // needs to answer differently (the user's, or the drive's).
 struct RipDiscFailure {
   enum class Kind {
-    Request,  // the request cannot be met on this disc or in this folder; no audio was read
-    Run,      // the control or the drive would not rip
+    Request,      // the request cannot be met on this disc or in this folder; no audio was read
+    Run,          // the control or the drive would not rip
+    FolderInUse,  // another rip holds the folder; nothing was made, changed or removed
   };
   Kind kind = Kind::Request;
   RequestField field = RequestField::None;  // the request's field the message is about, named at its start

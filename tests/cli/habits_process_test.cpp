@@ -52,7 +52,7 @@ TEST(CliHabitsProcessTest, VersionHelpOfACommandShortOptionsAndAnOpenEnd) {
   const auto rip = RunPelorin({"rip", "--image", dir.File("disc.json"), "-t", "2-", "-o", out.string(), "-fwav",
                                "--offline", "--single-pass"});
   EXPECT_EQ(rip.status, 0) << rip.err;
-  EXPECT_EQ(Names(out), (std::vector<std::string>{"rip.cue", "rip.log", "rip.m3u", "track02.wav", "track03.wav"}));
+  EXPECT_EQ(Names(out), (std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.log", "rip.m3u", "track02.wav", "track03.wav"}));
 }
 
 // A tmpfs of a few hundred kilobytes, mounted for the test and gone after it.
@@ -94,6 +94,7 @@ TEST(CliHabitsProcessTest, AFullDiskSaysWhyAndLeavesNoEmptyFiles) {
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".track03.wav."); }), 0)
       << "an empty file was made";
   for (const auto& name : names) {
+    if (name == ".pelorin.lock") continue;  // the folder's lock is empty by nature
     EXPECT_GT(fs::file_size(out / name), 0u) << name;
   }
 }
@@ -152,7 +153,8 @@ TEST(CliHabitsProcessTest, TheProgressLineFitsANarrowAndAWideTerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.columns);
     TmuxPane pane(dir.Path() / ("tmux-" + std::to_string(c.columns)), c.columns,
-                  PelorinArgs({"rip", "--image", dir.File("slow.json"), "-o", (dir.Path() / "out").string(),
+                  PelorinArgs({"rip", "--image", dir.File("slow.json"), "-o",
+                               (dir.Path() / ("out-" + std::to_string(c.columns))).string(),
                                "--offline", "--single-pass"}));
     ASSERT_TRUE(pane.Started());
     const std::string screen = pane.WaitFor("left");

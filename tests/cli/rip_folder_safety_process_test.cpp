@@ -96,15 +96,23 @@ TEST(CliRipFolderSafetyProcessTest, LinksAtTheNamesARipWorksUnderAreNeverWritten
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
         EXPECT_EQ(fs::hard_link_count(path), 1u) << path;
       }
-      // What was planted is as it was; nothing else is left beside the rip's files.
-      std::vector<std::string> expected = planted;
-      for (const std::string& name : std::vector<std::string>{"rip.cue", "rip.log", "rip.m3u", "track01." + std::string(format),
+      // What was planted is as it was, but for hard links at the names earlier versions worked
+      // under: plain files of a stopped rip's forms, which the next rip removes (the file they
+      // shared stays as it was); nothing else is left beside the rip's files and its lock.
+      std::vector<std::string> kept;
+      for (const std::string& name : planted) {
+        const bool keptTrack = name.front() != '.' && name.rfind("rip.", 0) != 0;
+        if (plant != Plant::HardLink || keptTrack) kept.push_back(name);
+      }
+      std::vector<std::string> expected = kept;
+      for (const std::string& name : std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.log", "rip.m3u",
+                                                               "track01." + std::string(format),
                                                                "track02." + std::string(format)}) {
         expected.push_back(name);
       }
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(Names(out), expected);
-      for (const std::string& name : planted) {
+      for (const std::string& name : kept) {
         EXPECT_EQ(fs::is_symlink(fs::symlink_status(out / name)), plant != Plant::HardLink) << name;
       }
     }

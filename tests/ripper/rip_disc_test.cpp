@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "control/control_rig.h"
+#include "platform/folder_lock.h"
 #include "support/file_contents.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -106,6 +108,25 @@ TEST(RipperRipDiscTest, ARequestItCannotMeetIsRefusedNamingTheFieldBeforeAnyFile
     EXPECT_EQ(outcome.failure->message.rfind(c.startsWith, 0), 0u) << outcome.failure->message;
     EXPECT_FALSE(std::filesystem::exists(door.dir.Path() / "album"));
   }
+}
+
+// The lock is the folder's, not the process's: one held by anyone else, here the caller itself,
+// keeps the rip out before it makes or removes anything, and before any audio is read.
+TEST(RipperRipDiscTest, AFolderSomeoneElseHoldsIsRefusedBeforeAnythingIsMadeOrRemoved) {
+  Door door;
+  const std::filesystem::path folder = door.dir.Path() / "album";
+  std::filesystem::create_directories(folder);
+  const auto held = platform::LockFolder(folder / ".pelorin.lock");
+  ASSERT_EQ(held.state, platform::FolderLockAttempt::State::Held) << held.error;
+  std::ofstream(folder / "track01.wav.incomplete") << "a rip's, still running";
+  const RipDiscOutcome outcome = door.Rip();
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->kind, RipDiscFailure::Kind::FolderInUse);
+  EXPECT_EQ(outcome.failure->field, RequestField::Folder);
+  EXPECT_EQ(outcome.failure->message, "folder " + folder.string() + ": in use by another rip");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  EXPECT_TRUE(std::filesystem::exists(folder / "track01.wav.incomplete"));
+  EXPECT_TRUE(door.observer.warnings.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,55 @@ ProcessResult RunAndSignalAt(const std::vector<std::string>& args, const std::st
   result.status = Wait(pid);
   result.err = Slurp(capture.File("err"));
   return result;
+}
+
+RunningProcess::RunningProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  static std::atomic<unsigned> counter{0};
+  errPath_ = (std::filesystem::temp_directory_path() /
+              ("pelorin-running-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".err"))
+                 .string();
+  pid_ = Spawn(args, ToolEnvironment(environment), "", errPath_, &out_, result_.err);
+}
+
+RunningProcess::~RunningProcess() {
+  if (!finished_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    Finish();
+  }
+  if (out_ >= 0) close(out_);
+  std::error_code ignored;
+  std::filesystem::remove(errPath_, ignored);
+}
+
+bool RunningProcess::WaitFor(const std::string& marker) {
+  std::size_t from = 0;
+  char buffer[4096];
+  while (result_.out.find(marker, from) == std::string::npos) {
+    if (out_ < 0) return false;
+    const ssize_t got = read(out_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    from = result_.out.size() > marker.size() ? result_.out.size() - marker.size() : 0;
+    result_.out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+void RunningProcess::Signal(int signal) {
+  if (pid_ > 0 && !finished_) kill(pid_, signal);
+}
+
+ProcessResult RunningProcess::Finish() {
+  if (finished_ || pid_ < 0) return result_;
+  WaitFor(std::string(1, '\0'));  // the output holds no NUL: this reads to its end
+  result_.status = Wait(pid_);
+  result_.err = Slurp(errPath_);
+  finished_ = true;
+  return result_;
 }
 
 std::vector<std::string> PelorinArgs(const std::vector<std::string>& args) {
