@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -22,6 +23,12 @@ bool CreateNewFile(const std::filesystem::path& path);
 // As CreateNewFile, with `text` in it, flushed to the disk before it returns. False, with
 // nothing of it left, when any of that fails.
 bool WriteNewFile(const std::filesystem::path& path, std::string_view text);
+
+// Opens for writing, emptied, the file at `path` that this process made there with
+// CreateNewFile, or makes it when nothing is there: never through a link (a dangling one
+// included), and only a plain file of a single name, so that whatever took the name since is
+// not written to. Null, with the reason in errno, otherwise.
+std::FILE* OpenMadeFile(const std::filesystem::path& path);
 
 // Flushes the file's bytes to the disk; `path` must be a file, not a link to one.
 bool SyncFile(const std::filesystem::path& path);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cd/frame_sizes.h"
+#include "platform/file_storage.h"
 #include "ripper/output/safe_name.h"
 
 namespace pelorin::ripper {
@@ -164,7 +165,8 @@ bool Mp3Writer::Open(const std::string& path, std::uint32_t frames) {
   if (!tag.empty() && lame_get_id3v2_tag(lame, tag.data(), tag.size()) != tag.size()) {
     return Fail(path + ": the tag cannot be made");
   }
-  file_.reset(std::fopen(path.c_str(), "wb"));
+  // The rip made the file a moment ago under a name of its own; only that file is written.
+  file_.reset(platform::OpenMadeFile(path));
   if (file_ == nullptr) return Fail(path + " cannot be created: " + SystemReason());
   audioStart_ = static_cast<long>(tag.size());
   return Put(tag.data(), tag.size());

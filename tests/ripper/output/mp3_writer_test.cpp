@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "support/run_process.h"
 #include "engine/extraction_types.h"
@@ -167,9 +170,19 @@ TEST_F(RipperMp3WriterTest, AFileThatCannotBeWrittenSaysTheSystemsReason) {
     const char* reason;
     bool full;
   };
+  // A file goes only to a plain file of its own: a device or a link planted at the name is never
+  // written through (a full disk, met while writing, is the process tests' in habits_process_test).
+  const std::string outside = dir_.File("outside");
+  {
+    std::ofstream(outside) << "untouched";
+  }
+  std::filesystem::create_symlink(outside, dir_.File("linked.mp3"));
+  std::filesystem::create_symlink(dir_.File("nowhere"), dir_.File("dangling.mp3"));
   const Case cases[] = {
       {"a folder that is not there", dir_.File("no/such/folder/t.mp3"), "No such file or directory", false},
-      {"a full disk", "/dev/full", "No space left on device", true},
+      {"a device at the name", "/dev/full", "File exists", false},
+      {"a link at the name", dir_.File("linked.mp3"), "Too many levels of symbolic links", false},
+      {"a dangling link at the name", dir_.File("dangling.mp3"), "Too many levels of symbolic links", false},
   };
   const auto audio = Tones(75);
   for (const Case& c : cases) {
@@ -185,6 +198,9 @@ TEST_F(RipperMp3WriterTest, AFileThatCannotBeWrittenSaysTheSystemsReason) {
     EXPECT_NE(writer.LastError().find(c.reason), std::string::npos) << writer.LastError();
     EXPECT_EQ(writer.DiskFull(), c.full);
   }
+  std::ifstream kept(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "untouched");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("nowhere")));
 }
 
 TEST_F(RipperMp3WriterTest, AudioThatEndsInsideASampleIsNoFileThatClosesWell) {
