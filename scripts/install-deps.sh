@@ -6,7 +6,7 @@
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev libflac-dev libmp3lame-dev)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev libflac-dev libmp3lame-dev libexpat1-dev)
 if [ "${1:-}" != "--native" ]; then
   packages+=(
     cuetools tmux python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox

@@ -1,31 +1,18 @@
 #include "ripper/musicbrainz/musicbrainz_disc_id.h"
 
-#include <nettle/base64.h>
-#include <nettle/sha1.h>
-
 #include <cstdio>
+
+#include "ripper/disc/toc_digest.h"
 
 namespace pelorin::ripper {
 namespace {
 
 constexpr std::int32_t kProgramAreaOffset = 150;
 
-void AddHex(sha1_ctx& sha, std::uint32_t value, int digits) {
-  char text[9] = {};
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  sha1_update(&sha, static_cast<std::size_t>(digits), reinterpret_cast<const std::uint8_t*>(text));
-}
-
-// Base64 with '.', '_' and '-' for the '+', '/' and '=' that URLs and file names cannot carry.
-std::string MusicBrainzBase64(const std::uint8_t (&digest)[SHA1_DIGEST_SIZE]) {
-  std::string text(BASE64_ENCODE_RAW_LENGTH(SHA1_DIGEST_SIZE), '\0');
-  base64_encode_raw(text.data(), SHA1_DIGEST_SIZE, digest);
-  for (char& c : text) {
-    if (c == '+') c = '.';
-    if (c == '/') c = '_';
-    if (c == '=') c = '-';
-  }
-  return text;
+void AddHex(std::string& text, std::uint32_t value, int digits) {
+  char digitsText[9] = {};
+  std::snprintf(digitsText, sizeof digitsText, "%0*X", digits, value);
+  text.append(digitsText, static_cast<std::size_t>(digits));
 }
 
 // An address whose offset no disc can have gives no identifier rather than a wrapped one.
@@ -65,14 +52,11 @@ std::optional<MusicBrainzToc> MusicBrainzTocOf(const DiscLayout& disc) {
 }
 
 std::string MusicBrainzDiscId(const MusicBrainzToc& toc) {
-  sha1_ctx sha;
-  sha1_init(&sha);
-  AddHex(sha, static_cast<std::uint32_t>(toc.firstTrack), 2);
-  AddHex(sha, static_cast<std::uint32_t>(toc.lastTrack), 2);
-  for (const std::int32_t offset : toc.offsets) AddHex(sha, static_cast<std::uint32_t>(offset), 8);
-  std::uint8_t digest[SHA1_DIGEST_SIZE];
-  sha1_digest(&sha, SHA1_DIGEST_SIZE, digest);
-  return MusicBrainzBase64(digest);
+  std::string text;
+  AddHex(text, static_cast<std::uint32_t>(toc.firstTrack), 2);
+  AddHex(text, static_cast<std::uint32_t>(toc.lastTrack), 2);
+  for (const std::int32_t offset : toc.offsets) AddHex(text, static_cast<std::uint32_t>(offset), 8);
+  return TocDigest(text);
 }
 
 }  // namespace pelorin::ripper
