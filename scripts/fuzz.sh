@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [SECONDS]" >&2; exit 2; }
-targets=(cue_sheet description_file drive_replies dispatch_invoke overlap_search accurate_rip_response musicbrainz_answer disc_codes)
+targets=(cue_sheet description_file drive_replies dispatch_invoke overlap_search accurate_rip_response musicbrainz_answer disc_codes ctdb_answer ctdb_repair)
 
 echo "== fuzz (${seconds}s per target) =="
 scripts/install-deps.sh
