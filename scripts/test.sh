@@ -21,7 +21,7 @@ done
 # databases are pointed at a closed loopback port: no suite depends on the network.
 echo "== main job (scripts/rip-sample.sh) =="
 sample=$(mktemp -d /tmp/pelorin-sample.XXXXXX)
-if PELORIN_ACCURATERIP_URL=http://127.0.0.1:9 PELORIN_MUSICBRAINZ_URL=http://127.0.0.1:9 \
+if PELORIN_ACCURATERIP_URL=http://127.0.0.1:9 PELORIN_MUSICBRAINZ_URL=http://127.0.0.1:9 PELORIN_CTDB_URL=http://127.0.0.1:9 \
    XDG_CONFIG_HOME="$sample/config" bash scripts/rip-sample.sh "$sample/out" >"$sample/rip.txt" 2>&1; then
   tail -n 1 "$sample/rip.txt"
 else

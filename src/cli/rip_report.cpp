@@ -135,6 +135,30 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
   json.EndArray().EndObject();
 }
 
+std::string_view CtdbKey(ripper::CtdbResult::Kind kind) {
+  switch (kind) {
+    case ripper::CtdbResult::Kind::Accurate: return "accurate";
+    case ripper::CtdbResult::Kind::Differs: return "differs";
+    case ripper::CtdbResult::Kind::NotVerified: break;
+  }
+  return "not_verified";
+}
+
+void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb) {
+  json.Key("ctdb").BeginObject();
+  json.Key("id");
+  StringOrNull(json, ctdb.id);
+  json.Key("lookup");
+  StringOrNull(json, ctdb.lookup);
+  json.Key("verdict").String(CtdbKey(ctdb.kind));
+  json.Key("confidence").Number(ctdb.confidence).Key("total_confidence").Number(ctdb.total);
+  json.Key("shift").Number(ctdb.shift);
+  Spans(json, "repaired", ctdb.repaired);
+  json.Key("repaired_samples").Number(ctdb.repairedSamples);
+  json.Key("text").String(ripper::CtdbVerdictText(ctdb));
+  json.EndObject();
+}
+
 void FileJson(JsonWriter& json, const FileResult& file) {
   const FileProgress empty;
   const FileProgress& p = file.progress ? *file.progress : empty;
@@ -228,6 +252,7 @@ std::string SummaryText(const RipSummary& summary) {
     }
   }
   text += whereabouts;
+  text += "CUETools database: " + ripper::CtdbVerdictText(summary.ctdb) + "\n";
   if (summary.runFailure) {
     text += "The extraction did not start: " + std::string(ripper::ExtractStatusWords(*summary.runFailure)) + "\n";
   }
@@ -254,6 +279,7 @@ std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* dis
   }
   SetupJson(json, summary.setup);
   DiscJson(json, summary.setup, summary.codes, disc);
+  CtdbJson(json, summary.ctdb);
   json.Key("files").BeginArray();
   for (const FileResult& file : summary.files) FileJson(json, file);
   json.EndArray().EndObject().EndObject();

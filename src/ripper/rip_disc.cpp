@@ -5,6 +5,8 @@
 #include "drive/cd_drive.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/ctdb/ctdb_lookup.h"
+#include "ripper/ctdb/ctdb_toc.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
@@ -86,9 +88,33 @@ AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const ChoiceWords
   return lookup;
 }
 
+// The CUETools database's versions of the disc, asked beside AccurateRip before the rip.
+CtdbContext AskCtdb(const DiscLayout& disc, bool offline, const ChoiceWords& words, const std::string& version) {
+  CtdbContext context;
+  context.toc = ctdb::CtdbTocOf(disc);
+  context.http.userAgent = "pelorin/" + version;
+  if (!context.toc) {
+    context.lookup.reason = "the disc has no audio track";
+  } else if (offline) {
+    context.lookup.reason = "offline (" + words.offline + ")";
+  } else {
+    context.lookup = ctdb::LookUpCtdb(*context.toc, context.http);
+  }
+  return context;
+}
+
+std::string LookupWords(const ctdb::CtdbLookup& lookup) {
+  using State = ctdb::CtdbLookup::State;
+  return lookup.state == State::Found           ? "found"
+         : lookup.state == State::NotInDatabase ? "not in the database"
+                                                : "not verified: " + lookup.reason;
+}
+
 // Why a rip whose files are all in place still does not prove its audio: tracks the database
 // knows but whose checksums it does not hold. Empty when there are none.
 std::string Unproven(const RipSummary& summary) {
+  // The second database vouches for the whole disc's audio, whatever pressing the first one knows.
+  if (summary.ctdb.kind == CtdbResult::Kind::Accurate) return {};
   std::size_t count = 0;
   for (const auto& file : summary.files) {
     count += file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate ? 1 : 0;
@@ -164,14 +190,18 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
 
   RipSetup setup;
   const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
+  const CtdbContext ctdb = AskCtdb(disc, asked.offline, asked.words, version);
   const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                                 .mendable = request.format != AudioFormat::Mp3,
-                                .limits = {}};
+                                .limits = {},
+                                .ctdb = &ctdb};
   const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
   summary.setup = setup;
+  summary.ctdb.id = ctdb.toc ? ctdb.toc->id : std::string();
+  summary.ctdb.lookup = LookupWords(ctdb.lookup);
   summary.setup.secure = secure.secure;
   if (secure.secure) summary.setup.cache = StreamReader::CacheHandling();
   DescribeSetup(control, disc, asked.tuning.speed.value_or(0), summary.setup);

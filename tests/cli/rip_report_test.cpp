@@ -35,6 +35,7 @@ TEST(CliRipReportTest, TheTableGivesEachFileItsLineVerdictAndReasonAndSaysWhereT
             "   01     300  0000ABCD  12345678  9ABCDEF0  accurate v2 (12/15)       0        0  yes\n"
             "   07    3000  0000ABCD  -         -         -                         3       12  NO: stopped before its end\n"
             "track 07 is left as /m/t7.wav.incomplete; the older /m/t7.wav is as it was\n"
+            "CUETools database: not verified: not asked\n"
             "1 of 2 files complete; cue sheet /m/rip.cue; log /m/rip.log\n");
 }
 

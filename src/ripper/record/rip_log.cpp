@@ -105,7 +105,7 @@ void TocSection(std::string& text, const DiscLayout& disc, const DiscCodes& code
   text += line;
 }
 
-void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes& codes) {
+void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes& codes, const CtdbResult& ctdb) {
   text += "\nDisc identifiers\n";
   Line(text, "Catalogue no.", OrDash(codes.catalog));
   Line(text, "CDDB", OrDash(setup.cddbId));
@@ -115,6 +115,9 @@ void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes
   std::string accurateRip = OrDash(setup.accurateRipId);
   if (!setup.accurateRipLookup.empty()) accurateRip += " (" + setup.accurateRipLookup + ")";
   Line(text, "AccurateRip", accurateRip);
+  std::string cueTools = OrDash(ctdb.id);
+  if (!ctdb.lookup.empty()) cueTools += " (" + ctdb.lookup + ")";
+  Line(text, "CTDB", cueTools);
 }
 
 std::string Where(const FileResult& file) {
@@ -131,8 +134,9 @@ std::string Where(const FileResult& file) {
 }
 
 // What the file's audio rests on, once it is delivered.
-std::string Proof(const FileResult& file) {
+std::string Proof(const FileResult& file, const CtdbResult& ctdb) {
   if (file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) return "accurately ripped";
+  if (ctdb.kind == CtdbResult::Kind::Accurate) return "confirmed by the CUETools database";
   if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate) return "not accurate";
   if (!file.secure.tested) return "one pass, not verified";
   if (file.secure.reread.empty()) return "test and copy agree";
@@ -140,13 +144,13 @@ std::string Proof(const FileResult& file) {
          std::to_string(file.secure.rereads) + " re-reads";
 }
 
-std::string Outcome(const FileResult& file) {
-  if (Delivered(file)) return "complete, " + Proof(file);
+std::string Outcome(const FileResult& file, const CtdbResult& ctdb) {
+  if (Delivered(file)) return "complete, " + Proof(file, ctdb);
   if (!file.Complete()) return "incomplete: " + FileProblem(file);
   return "complete, but " + FileProblem(file);
 }
 
-void FileSection(std::string& text, const FileResult& file) {
+void FileSection(std::string& text, const FileResult& file, const CtdbResult& ctdb) {
   const PlannedFile& planned = file.planned;
   char heading[96];
   if (planned.hiddenTrack) {
@@ -197,7 +201,14 @@ void FileSection(std::string& text, const FileResult& file) {
   Line(text, "Given up", Positions(p.failedBlocks, p.failedBlockFrames, "blocks from frames"));
   Line(text, "Re-read", Spans(file.secure.reread));
   Line(text, "Unresolved", Spans(file.secure.unresolved));
-  Line(text, "Outcome", Outcome(file));
+  Line(text, "Outcome", Outcome(file, ctdb));
+}
+
+// The second database judges the disc's audio as a whole, and may have mended it.
+void CtdbSection(std::string& text, const CtdbResult& ctdb) {
+  text += "\nCUETools database\n";
+  Line(text, "Verdict", CtdbVerdictText(ctdb));
+  if (!ctdb.repaired.empty()) Line(text, "Repaired", Spans(ctdb.repaired));
 }
 
 void OutcomeSection(std::string& text, const RipSummary& summary) {
@@ -226,8 +237,9 @@ std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const 
   text += "Date: " + header.date + "\n\n";
   SetupSection(text, summary.setup, header);
   TocSection(text, disc, summary.codes);
-  IdentifierSection(text, summary.setup, summary.codes);
-  for (const FileResult& file : summary.files) FileSection(text, file);
+  IdentifierSection(text, summary.setup, summary.codes, summary.ctdb);
+  for (const FileResult& file : summary.files) FileSection(text, file, summary.ctdb);
+  CtdbSection(text, summary.ctdb);
   OutcomeSection(text, summary);
   text += "\n";
   return text;

@@ -2,6 +2,26 @@
 
 namespace pelorin::ripper {
 
+std::string CtdbVerdictText(const CtdbResult& result) {
+  const std::string confidence =
+      "confidence " + std::to_string(result.confidence) + " of " + std::to_string(result.total);
+  const std::string shifted =
+      result.shift == 0 ? std::string()
+                        : ", at " + std::string(result.shift > 0 ? "+" : "") + std::to_string(result.shift) + " samples";
+  switch (result.kind) {
+    case CtdbResult::Kind::Accurate: {
+      if (result.repaired.empty()) return "accurate, " + confidence + shifted;
+      std::int32_t frames = 0;
+      for (const FrameSpan& span : result.repaired) frames += span.end - span.first;
+      return "accurate after a repair of " + std::to_string(result.repairedSamples) + " samples in " +
+             std::to_string(frames) + " frames from the database's parity, " + confidence + shifted;
+    }
+    case CtdbResult::Kind::Differs: return "differs" + shifted + ": " + result.reason;
+    case CtdbResult::Kind::NotVerified: break;
+  }
+  return "not verified: " + (result.reason.empty() ? std::string("not asked") : result.reason);
+}
+
 bool RipSummary::AllComplete() const {
   if (runFailure || files.empty()) return false;
   for (const auto& file : files) {

@@ -73,6 +73,30 @@ struct FileResult {
   }
 };
 
+// What the CUETools database said of the rip's audio as a whole: it holds one checksum and one
+// parity for each version of a disc, not one a track.
+struct CtdbResult {
+  enum class Kind {
+    NotVerified,  // not asked, not reachable, not a rip of the whole disc, or nothing placed
+    Accurate,     // an entry's checksum is the rip's (after a repair, when `repaired` says so)
+    Differs,      // the entries were placed in the rip, but their checksums differ from it
+  } kind = Kind::NotVerified;
+  std::string reason;          // NotVerified and Differs: why, in words for the log
+  std::string id;              // the disc's identifier in the database
+  std::string lookup;          // "found", "not in the database", "not verified: REASON"
+  int confidence = 0;          // of the entry that matched
+  int total = 0;               // of every entry of this disc's table of contents
+  std::int32_t shift = 0;      // samples from the rip's own offset correction to the entry's audio
+  std::vector<FrameSpan> repaired;  // frames mended from the entry's parity, in disc frames
+  std::int64_t repairedSamples = 0;  // 16-bit words changed by the repair, counted as samples of one channel
+
+  // The database confirms the audio as ripped, at the rip's own offset: no second read needed.
+  bool ConfirmsCopy() const { return kind == Kind::Accurate && shift == 0 && repaired.empty(); }
+};
+
+// The verdict in the words the log and the summary give it.
+std::string CtdbVerdictText(const CtdbResult& result);
+
 // How the rip was set up, as its log records it.
 struct RipSetup {
   std::string vendor;
@@ -98,6 +122,7 @@ struct RipSummary {
   RipSetup setup;
   DiscCodes codes;                         // what the sub-channel told once the audio was read
   std::vector<FileResult> files;
+  CtdbResult ctdb;
   std::optional<std::int32_t> runFailure;  // the status that stopped the run before its files
   std::string cueSheet;
   std::string log;                         // the rip log beside the files; empty until it is written

@@ -141,6 +141,33 @@ bool Whole(const FileResult& file) {
          file.progress->reached >= file.progress->end && file.frames == file.planned.Frames();
 }
 
+// Frames the re-reads left in doubt, mended from the CUETools database's parity when an entry's
+// checksum then holds for the whole audio; the files it mends are judged again.
+void MendFromCtdb(const CtdbContext& ctdb, RipSummary& summary, const DiscLayout& disc, const AccurateRipLookup& lookup) {
+  const bool doubt = std::any_of(summary.files.begin(), summary.files.end(), [](const FileResult& file) {
+    return !file.secure.unresolved.empty() || (file.secure.tested && !file.secure.settled);
+  });
+  if (!doubt || summary.ctdb.kind == CtdbResult::Kind::Accurate) return;
+  CtdbResult repair;
+  if (!RepairByCtdb(ctdb, summary.files, WrittenPath, repair)) {
+    // The re-reads' mends may have made the audio what an entry holds, or may not.
+    summary.ctdb = JudgeByCtdb(ctdb, summary.files, WrittenPath);
+    if (summary.ctdb.kind != CtdbResult::Kind::Accurate && !repair.reason.empty()) {
+      summary.ctdb.reason += "; " + repair.reason;
+    }
+    return;
+  }
+  summary.ctdb = repair;
+  for (FileResult& file : summary.files) {
+    const bool touched = std::any_of(summary.ctdb.repaired.begin(), summary.ctdb.repaired.end(), [&](const FrameSpan& span) {
+      return span.first < file.planned.end && span.end > file.planned.start;
+    });
+    if (!touched) continue;
+    TakeChecksums(file, ChecksumsOfPcmFile(WrittenPath(file), file.planned));
+    Judge(file, disc, lookup);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -161,6 +188,13 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
     }
     Judge(file, disc, lookup);
   }
+  if (options.ctdb != nullptr && !summary.runFailure && !observer.StopRequested()) {
+    if (options.mendable) {
+      summary.ctdb = JudgeByCtdb(*options.ctdb, summary.files, WrittenPath);
+    } else {
+      summary.ctdb.reason = "the files are lossy and cannot be read back as the disc's audio";
+    }
+  }
   if (!options.secure || summary.runFailure || observer.StopRequested()) return copied;
 
   // What the database confirms needs nothing more; what it cannot is read a second time.
@@ -168,7 +202,9 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   std::vector<std::size_t> tested;
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
     const FileResult& file = summary.files[i];
-    if (!Whole(file) || file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate) continue;
+    if (!Whole(file) || file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate || summary.ctdb.ConfirmsCopy()) {
+      continue;
+    }
     testPlan.files.push_back(plan.files[i]);
     tested.push_back(i);
   }
@@ -222,6 +258,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
       Judge(file, disc, lookup);
     }
   }
+  if (options.ctdb != nullptr && options.mendable && !observer.StopRequested()) MendFromCtdb(*options.ctdb, summary, disc, lookup);
   return copied;
 }
 

@@ -8,6 +8,7 @@
 
 #include "control/pelorin_host.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/secure/ctdb_pass.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/output/rip_output.h"
 #include "ripper/result.h"
@@ -22,6 +23,9 @@ struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
   RereadLimits limits;
+  // The CUETools database's answer: the copy is judged by it too, a disc it confirms needs no
+  // test pass, and frames re-reads leave in doubt are mended from its parity. Null: not asked.
+  const CtdbContext* ctdb = nullptr;
 };
 
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the

@@ -43,6 +43,9 @@ RipSummary Summary() {
   setup.musicBrainzLookup = "Album / Artist (2008, GB, 1f2e3d4c)";
   summary.codes = {.starts = {{2, 3000}}, .catalog = "0602517484085", .isrcs = {{2, "USRC17607839"}}};
   summary.cueSheet = "/m/rip.cue";
+  summary.ctdb = {.kind = CtdbResult::Kind::Accurate, .reason = {}, .id = "VukMWWItblELRM.CEFpXxw0FlME-",
+                  .lookup = "found", .confidence = 4, .total = 5, .shift = -30,
+                  .repaired = {{4010, 4012}, {4500, 4501}}, .repairedSamples = 700};
 
   FileResult first = testing::RippedFile(1, 3150);
   first.planned.start = 0;
@@ -132,6 +135,7 @@ Disc identifiers
   MusicBrainz:     Ou4tNFIkGilSz7nhSuwyoJUztP0-
   Release:         Album / Artist (2008, GB, 1f2e3d4c)
   AccurateRip:     5/0/c/dBAR-003-0000c05a-0001a7e2-0a02b803.bin (found)
+  CTDB:            VukMWWItblELRM.CEFpXxw0FlME- (found)
 
 Track 01
   File:            /m/track01.wav (under its final name)
@@ -189,6 +193,10 @@ Track 03
   Re-read:         none
   Unresolved:      none
   Outcome:         incomplete: not reached
+
+CUETools database
+  Verdict:         accurate after a repair of 700 samples in 3 frames from the database's parity, confidence 4 of 5, at -30 samples
+  Repaired:        00:53:35-00:53:36 (frames 4010-4011), 01:00:00-01:00:00 (frames 4500-4500)
 
 Outcome
   1 of 3 file(s) complete and under their final names; 2 failed or incomplete.

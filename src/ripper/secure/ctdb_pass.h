@@ -1,0 +1,38 @@
+// The rip's audio judged by the CUETools database, and mended from an entry's parity where
+// re-reads left frames in doubt: the second database's part in the secure passes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ripper/ctdb/ctdb_lookup.h"
+#include "ripper/ctdb/ctdb_toc.h"
+#include "ripper/net/http_get.h"
+#include "ripper/record/rip_summary.h"
+
+namespace pelorin::ripper {
+
+// What a rip asked the database before its passes, for them to judge and mend by.
+struct CtdbContext {
+  std::optional<ctdb::CtdbToc> toc;  // nothing: the disc has no audio the database can name
+  ctdb::CtdbLookup lookup;
+  HttpOptions http;                  // for the parity, as the look-up was asked
+};
+
+// The path a file's audio is at while the passes work on it.
+using FilePath = std::function<std::string(const FileResult&)>;
+
+// The rip's files against every entry the look-up found; the result's id and look-up words
+// are the caller's to fill.
+CtdbResult JudgeByCtdb(const CtdbContext& context, const std::vector<FileResult>& files, const FilePath& path);
+
+// Mends the files from the parity of an entry placed in them, when the mended audio is then that
+// entry's to the last bit of its checksum; otherwise touches nothing. Each file it mended has its
+// frames listed in the result, and the frames the checksum now covers leave its unresolved ones.
+// True when it mended anything.
+bool RepairByCtdb(const CtdbContext& context, std::vector<FileResult>& files, const FilePath& path,
+                  CtdbResult& result);
+
+}  // namespace pelorin::ripper
