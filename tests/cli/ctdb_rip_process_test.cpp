@@ -1,0 +1,178 @@
+// The CUETools database as a user's rip meets it: a disc it confirms is read once, one it knows
+// at another offset is told by its shift, one it does not know or answers wrongly is ripped as
+// ever, and frames a scratch leaves in doubt are mended from its parity to the disc's own bytes.
+// The answers are computed here from the disc image, the way a submitter's client computes them.
+#include <gtest/gtest.h>
+
+#include <nettle/base64.h>
+#include <zlib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "disc_fixtures.h"
+#include "ripper/ctdb/ctdb_lookup.h"
+#include "ripper/ctdb/ctdb_reference.h"
+#include "ripper/ctdb/ctdb_toc.h"
+#include "ripper/ctdb/disc_syndromes.h"
+#include "support/loopback_http_server.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace pelorin::testing {
+namespace {
+
+using nlohmann::json;
+namespace ctdb = ripper::ctdb;
+
+constexpr std::int32_t kFrameBytes = 2352;
+constexpr std::int32_t kLeadOut = 3000;
+const std::vector<std::int32_t> kStarts{0, 1200, 2000};
+const char* const kToc = "0:1200:2000:3000";
+
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
+  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
+  WriteText(dir.Path() / "disc.cue",
+            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
+  return ReadBytes(dir.Path() / "disc.bin");
+}
+
+std::vector<std::uint16_t> Words(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint16_t> words(bytes.size() / 2);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  return words;
+}
+
+std::string Base64(const std::vector<std::uint16_t>& words) {
+  const auto bytes = ctdb::testing::Bytes(words);
+  std::string text(BASE64_ENCODE_LENGTH(bytes.size()) + BASE64_ENCODE_FINAL_LENGTH, '\0');
+  base64_encode_ctx ctx;
+  base64_encode_init(&ctx);
+  std::size_t n = base64_encode_update(&ctx, text.data(), bytes.size(), bytes.data());
+  n += base64_encode_final(&ctx, text.data() + n);
+  text.resize(n);
+  return text;
+}
+
+// The entry a submitter whose audio sits `shift` samples later than the image's would make.
+std::string Entry(const std::vector<std::uint8_t>& bin, int id, int confidence, int shift, bool parity) {
+  const auto words = Words(bin);
+  const ctdb::ByteRange region = ctdb::RegionBytes(static_cast<std::int64_t>(words.size()), 2 * shift);
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x",
+                static_cast<unsigned>(crc32(0, bin.data() + region.offset, static_cast<uInt>(region.length))));
+  return "<entry id=\"" + std::to_string(id) + "\" crc32=\"" + crc + "\" confidence=\"" + std::to_string(confidence) +
+         "\" npar=\"16\" stride=\"5880\" syndrome=\"" + Base64(ctdb::testing::ReferenceColumn(words, 0, 2 * shift)) +
+         "\" toc=\"" + kToc + "\"" + (parity ? " hasparity=\"/parity/" + std::to_string(id) + "\"" : "") + "/>";
+}
+
+std::string Document(const std::string& entries) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\">" + entries +
+         "</ctdb>";
+}
+
+const std::string kLookup = std::string("/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=") + kToc;
+
+std::string DiscId() {
+  ripper::DiscLayout disc;
+  for (std::size_t i = 0; i < kStarts.size(); ++i) {
+    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
+  }
+  disc.leadOut = kLeadOut;
+  return ctdb::CtdbTocOf(disc)->id;
+}
+
+json Summary(const std::string& out) { return json::parse(out.substr(out.rfind("\n{\"summary\"") + 1))["summary"]; }
+
+void ExpectTheDisc(const json& summary, const std::vector<std::uint8_t>& bin) {
+  for (std::size_t i = 0; i < kStarts.size(); ++i) {
+    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+    EXPECT_TRUE(WavAudio(summary["files"][i]["file"].get<std::string>()) ==
+                std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[i]} * kFrameBytes,
+                                          bin.begin() + std::int64_t{end} * kFrameBytes))
+        << "track " << i + 1;
+  }
+}
+
+TEST(CliCtdbRipProcessTest, TheDatabaseJudgesTheWholeDisc) {
+  TempDir dir;
+  const auto bin = WriteDisc(dir);
+  const struct {
+    const char* name;
+    int status;       // HTTP
+    std::string body;
+    const char* verdict;
+    const char* text;  // the start of the verdict's words
+    bool testPass;
+  } cases[] = {
+      {"confirmed", 200, Document(Entry(bin, 1, 7, 0, false)), "accurate", "accurate, confidence 7 of 7", false},
+      {"another pressing", 200, Document(Entry(bin, 2, 4, 30, false)), "accurate",
+       "accurate, confidence 4 of 4, at +30 samples", true},
+      {"several entries", 200, Document(Entry(bin, 3, 2, -400, false) + Entry(bin, 4, 5, 0, false)), "accurate",
+       "accurate, confidence 5 of 7", false},
+      {"not in the database", 404, "", "not_verified", "not verified: not in the database", true},
+      {"a hostile answer", 200, "<ctdb><entry id=\"1\"", "not_verified", "not verified: malformed answer", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttpServer server;
+    server.Serve(kLookup, {.status = c.status, .body = c.body});
+    const std::string out = dir.File(std::string("out-") + c.name);
+    const ProcessResult rip = RunPelorin({"rip", "--image", dir.File("disc.cue"), "--out", out, "--events", "--json"},
+                                         {"PELORIN_CTDB_URL=" + server.BaseUrl()});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    EXPECT_EQ(rip.out.find(R"({"event":"TestPassStart"})") != std::string::npos, c.testPass) << rip.out;
+    const json summary = Summary(rip.out);
+    EXPECT_EQ(summary["ctdb"]["verdict"], c.verdict);
+    EXPECT_EQ(summary["ctdb"]["text"].get<std::string>().rfind(c.text, 0), 0u) << summary["ctdb"]["text"];
+    EXPECT_EQ(summary["ctdb"]["id"].get<std::string>(), DiscId());
+    ExpectTheDisc(summary, bin);
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{kLookup});
+  }
+}
+
+// A scratch: 300 samples of each of 20 frames read wrong, and differently, every time. Re-reads
+// leave frames in doubt; the entry's parity mends them, and the files are the disc's bytes.
+TEST(CliCtdbRipProcessTest, FramesLeftInDoubtAreMendedFromTheParityToTheDiscsBytes) {
+  TempDir dir;
+  const auto bin = WriteDisc(dir);
+  WriteText(dir.Path() / "scratch.json", R"({"disc": {"cue": "disc.cue"},
+      "faults": {"unstable": [{"first_frame": 1500, "end_frame": 1520, "seed": 9, "samples_per_frame": 300}]}})");
+  LoopbackHttpServer server;
+  server.Serve(kLookup, {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true))});
+  server.Serve("/parity/8", {.status = 200, .body = ctdb::testing::ReferenceParityFile(Words(bin), 16)});
+
+  const ProcessResult offline =
+      RunPelorin({"rip", "--image", dir.File("scratch.json"), "--out", dir.File("offline"), "--json", "--offline"});
+  const json doubted = Summary(offline.out)["files"][1];
+  ASSERT_FALSE(doubted["secure"]["unresolved"].empty()) << "the scratch must defeat the re-reads for this test to mean anything";
+
+  for (const std::string format : {"wav", "flac"}) {
+    SCOPED_TRACE(format);
+    const std::string out = dir.File("out-" + format);
+    const ProcessResult rip = RunPelorin({"rip", "--image", dir.File("scratch.json"), "--out", out, "-f", format, "--json"},
+                                         {"PELORIN_CTDB_URL=" + server.BaseUrl()});
+    ASSERT_EQ(rip.status, 0) << rip.err;
+    const json summary = Summary(rip.out);
+    EXPECT_EQ(summary["ctdb"]["verdict"], "accurate");
+    EXPECT_FALSE(summary["ctdb"]["repaired"].empty());
+    EXPECT_TRUE(summary["files"][1]["secure"]["unresolved"].empty());
+    EXPECT_TRUE(summary["files"][1]["complete"].get<bool>());
+    if (format == "wav") {
+      ExpectTheDisc(summary, bin);
+    } else {
+      const auto raw = RunProcess({"flac", "--silent", "--decode", "--stdout", "--force-raw-format", "--endian=little",
+                                   "--sign=signed", summary["files"][1]["file"].get<std::string>()})
+                           .out;
+      EXPECT_TRUE(std::vector<std::uint8_t>(raw.begin(), raw.end()) ==
+                  std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[1]} * kFrameBytes,
+                                            bin.begin() + std::int64_t{kStarts[2]} * kFrameBytes));
+    }
+    const std::string log = ReadText(summary["log"].get<std::string>());
+    EXPECT_NE(log.find("Verdict:         accurate after a repair of"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
+}  // namespace pelorin::testing
