@@ -103,6 +103,6 @@ int main() {
   std::printf("| placing an entry | %.3f |\n", placeSeconds);
   std::printf("| planning the repair of 20 frames x 300 samples (%zu words fixed) | %.3f |\n",
               fixes.Ok() ? fixes->size() : 0, repairSeconds);
-  std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return fixes.Ok() && fixes->size() == damage.size() ? 0 : 1;
 }

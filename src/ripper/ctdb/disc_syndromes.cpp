@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstring>
 
 #include "ripper/ctdb/galois16.h"
 
@@ -67,11 +68,15 @@ void SyndromeAccumulator::AddWord(std::uint16_t word) {
   const std::uint16_t feedback = reg[0] ^ word;
   const auto& low = t.low[feedback & 0xFF];
   const auto& high = t.high[feedback >> 8];
-  for (int j = 0; j + 1 < kMaxParityWords; ++j) reg[j] = reg[j + 1] ^ low[j] ^ high[j];
-  reg[kMaxParityWords - 1] = low[kMaxParityWords - 1] ^ high[kMaxParityWords - 1];
+  // Shifted by one word, through a copy the compiler can keep in vector registers.
+  std::array<std::uint16_t, kMaxParityWords> shifted{};
+  std::memcpy(shifted.data(), reg + 1, (kMaxParityWords - 1) * sizeof(std::uint16_t));
+  for (int j = 0; j < kMaxParityWords; ++j) shifted[j] = static_cast<std::uint16_t>(shifted[j] ^ low[j] ^ high[j]);
+  std::memcpy(reg, shifted.data(), sizeof shifted);
 
   if (words_ < kHeadWords) head_.push_back(word);
-  tailRing_[static_cast<std::size_t>(words_ % kTailWords)] = word;
+  tailRing_[ringAt_] = word;
+  if (++ringAt_ == tailRing_.size()) ringAt_ = 0;
   ++words_;
   if (++column_ == kStrideWords) column_ = 0;
 }

@@ -52,6 +52,7 @@ class SyndromeAccumulator {
   std::vector<std::uint16_t> registers_;  // per column, the remainder by the code's generator
   std::vector<std::uint16_t> head_;
   std::vector<std::uint16_t> tailRing_;
+  std::size_t ringAt_ = 0;  // where the next word goes in tailRing_
   std::int64_t words_ = 0;
   int column_ = 0;
   bool oddByte_ = false;
