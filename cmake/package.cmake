@@ -18,12 +18,13 @@ set(CPACK_PACKAGE_VENDOR "The Pelorin developers")
 set(CPACK_PACKAGE_CONTACT "The Pelorin developers <developers@pelorin.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "secure audio CD ripper and embeddable CD-audio extraction control")
-set(CPACK_PACKAGE_DESCRIPTION "Pelorin reads audio CDs exactly: overlapping reads joined where the drive
-slipped, every track checked against the AccurateRip database, a second pass and
-re-reads where it cannot confirm a track, and a sealed log of what was done.
-It rips to WAV, FLAC or MP3 with a cue sheet and a playlist, and offers a virtual
-drive with a disc, a drive profile and faults for trying CD programs.
-The control it is built on is included as a shared library with its headers.")
+set(CPACK_PACKAGE_DESCRIPTION "Pelorin reads audio CDs exactly: overlapping reads joined where the
+drive slipped, every track checked against the AccurateRip database, a
+second pass and re-reads where it cannot confirm a track, and a sealed log
+of what was done. It rips to WAV, FLAC or MP3 with a cue sheet and a
+playlist, and offers a virtual drive with a disc, a drive profile and
+faults for trying CD programs. The control it is built on is included as
+a shared library with its headers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -39,4 +40,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The library's folder is one ldconfig knows: the trigger lets it run once per dpkg run.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 include(CPack)
