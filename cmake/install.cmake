@@ -2,7 +2,8 @@
 # What `cmake --install` puts where, on Linux: the tool with its preload library, the embeddable
 # library (cmake/library.cmake), the man pages, the shell completions, the documents and the
 # licence; and the Debian package made of them (cmake/package.cmake).
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET pelorin)
+# A sanitized build is for the suites, never installed: it makes none of this.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT TARGET pelorin OR NOT PELORIN_SANITIZE STREQUAL "")
   return()
 endif()
 include(GNUInstallDirs)
