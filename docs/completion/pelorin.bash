@@ -3,8 +3,9 @@
 #
 # The commands and each command's options are read from the tool's own help (`pelorin help`,
 # `pelorin help COMMAND`), so whatever the help lists is completed, with nothing to add here.
-# Only the values of options are known here, in _pelorin_values: a new option that takes a
-# fixed set of words (or a file, or a folder) gets its line there.
+# Which options take a value comes from the help too. Only what the values are is known here,
+# in _pelorin_values: a new option that takes a fixed set of words, a file or a folder gets its
+# line there; one that takes any text needs nothing.
 
 # The command words of `pelorin help`: the first word of each synopsis under "Commands:", and of
 # each alternative a synopsis gives ("eject | close").
@@ -45,7 +46,19 @@ _pelorin_letters() {
   fi
 }
 
-# What follows an option that takes a value: words, "file", "folder", "letter", or nothing known.
+# The options whose help shows a value after them ("--log FILE", "-t, --tracks LIST").
+_pelorin_valued_options() {
+  "$1" help 2>/dev/null | awk '
+    /^  +-/ {
+      head = $0; sub(/^ +/, "", head); sub(/  .*/, "", head)
+      n = split(head, w, /[ ,]+/)
+      if (w[n] ~ /^[A-Z][A-Z:_]*$/) for (i = 1; i < n; i++) if (w[i] ~ /^-/) print w[i]
+    }'
+}
+
+# What follows an option that takes a value: words, "file", "folder", "letter", "value" (any
+# text), or nothing for an option without a value. Options the help shows with a value and that
+# are not listed here take any text.
 _pelorin_values() {
   case $1 in
     -d|--drive) echo letter ;;
@@ -53,8 +66,7 @@ _pelorin_values() {
     --jitter-mode) echo "words none onerror always" ;;
     --image|--log|--report|--node) echo file ;;
     -o|--out) echo folder ;;
-    -t|--tracks|--range|-n|--name|--overlap|--blocks|--retries|--speed|--offset|--max-offset|--release)
-      echo value ;;
+    *) [[ $1 == -* && " $_pelorin_valued " == *" $1 "* ]] && echo value ;;
   esac
 }
 
@@ -62,6 +74,8 @@ _pelorin() {
   local tool=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=
   [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
+  local _pelorin_valued
+  _pelorin_valued=$(_pelorin_valued_options "$tool" | tr '\n' ' ')
 
   local kind
   kind=$(_pelorin_values "$prev")
