@@ -8,7 +8,24 @@
 set -euo pipefail
 tool=$1 template=$2 output=$3 version=$4
 
-"$tool" help | awk -v template="$template" -v version="$version" '
+# The general help, then, for each command whose own help has options the general one lacks
+# (`vdrive`), those options as a section of their own.
+help_text() {
+  local general command
+  general=$("$tool" help)
+  printf '%s\n' "$general"
+  for command in $(printf '%s\n' "$general" | awk '/^Commands:/ { inside = 1; next } /^[^ ]/ { inside = 0 }
+                                                inside && /^  [^ ]/ { print $1 }' | sort -u); do
+    "$tool" help "$command" | awk -v command="$command" -v general="$general" '
+      BEGIN { n = split(general, lines, "\n"); for (i = 1; i <= n; i++) if (lines[i] ~ /^  +-/) { h = lines[i]; sub(/^ +/, "", h); sub(/  .*/, "", h); known[h] = 1 } }
+      /^  +-/ { head = $0; sub(/^ +/, "", head); sub(/  .*/, "", head); keep = !(head in known)
+                if (keep && !said) { print "Options of " command ":"; said = 1 } }
+      /^  +-/ || /^     +[^ ]/ { if (keep) print; next }
+      { keep = 0 }'
+  done
+}
+
+help_text | awk -v template="$template" -v version="$version" '
   function roff(text) {
     gsub(/\\/, "\\e", text)
     if (text ~ /^[.\047]/) text = "\\&" text
