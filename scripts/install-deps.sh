@@ -16,7 +16,7 @@ if [ "${1:-}" != "--native" ]; then
     cdparanoia cdrdao icedax whipper eject
     # the install and the Debian package as a user meets them (tests/install): the man pages,
     # the completions, the package's making and its check
-    groff man-db zsh dpkg-dev fakeroot lintian
+    groff man-db zsh dpkg-dev lintian
     mingw-w64 mingw-w64-tools wine wine32:i386 wine64 clang libclang-rt-14-dev
   )
 fi

@@ -48,13 +48,13 @@ check_man_pages() {
   local page
   for page in "$1/share/man/man1/pelorin.1.gz" "$1/share/man/man5/pelorin-vdrive-description.5.gz"; do
     [ -f "$page" ] || { fail "$page is missing"; continue; }
-    MANWIDTH=80 man -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $page"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $page"
     [ -s "$work/man.txt" ] && [ ! -s "$work/man.err" ] || fail "man -l $page: $(cat "$work/man.err")"
     zcat "$page" | groff -ww -z -man 2>"$work/groff.err" || fail "groff $page"
     [ ! -s "$work/groff.err" ] || fail "groff -ww $page: $(cat "$work/groff.err")"
   done
   # The commands and options come from the tool's help, so a page without them is a broken build.
-  MANWIDTH=80 man -l "$1/share/man/man1/pelorin.1.gz" 2>/dev/null | grep -q -- '--jitter-mode MODE' ||
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$1/share/man/man1/pelorin.1.gz" 2>/dev/null | grep -q -- '--jitter-mode MODE' ||
     fail "pelorin(1) lacks the options of rip"
 }
 
