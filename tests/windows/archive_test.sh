@@ -59,7 +59,7 @@ for compiler in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++; do
     fail "an encoder does not build with $compiler against pelorin_encoder.h"
 done
 # The identifier is the type library's.
-iid=$(sed -n '/^  \[$/,/interface IAudioEncoderX : IDispatch/p' src/com/pelorin.idl | sed -n 's/.*uuid(\([0-9A-F-]*\)).*/\1/p' | tail -1)
+iid=$(grep -B 10 'interface IAudioEncoderX : IDispatch' src/com/pelorin.idl | sed -n 's/.*uuid(\([0-9A-F-]*\)).*/\1/p' | tail -1)
 IFS=- read -r d1 d2 d3 d4 d5 <<<"$iid"
 bytes=$(echo "$d4$d5" | sed 's/../0x&, /g; s/, $//')
 grep -qF "IID_IAudioEncoderX = {0x$d1, 0x$d2, 0x$d3, {$bytes}};" "$work/$name/include/pelorin_encoder.h" ||
