@@ -77,16 +77,6 @@ _pelorin() {
   local _pelorin_valued
   _pelorin_valued=$(_pelorin_valued_options "$tool" | tr '\n' ' ')
 
-  local kind
-  kind=$(_pelorin_values "$prev")
-  case $kind in
-    letter) mapfile -t COMPREPLY < <(compgen -W "$(_pelorin_letters "$tool")" -- "$cur"); return ;;
-    words\ *) mapfile -t COMPREPLY < <(compgen -W "${kind#words }" -- "$cur"); return ;;
-    file) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
-    folder) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
-    value) return ;;
-  esac
-
   # The command is the first word that is neither an option nor an option's value.
   local i command= sub=
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -99,6 +89,16 @@ _pelorin() {
   done
   # Everything after the program that `vdrive` starts is that program's.
   [ "$command" = vdrive ] && [ -n "$sub" ] && return
+
+  local kind
+  kind=$(_pelorin_values "$prev")
+  case $kind in
+    letter) mapfile -t COMPREPLY < <(compgen -W "$(_pelorin_letters "$tool")" -- "$cur"); return ;;
+    words\ *) mapfile -t COMPREPLY < <(compgen -W "${kind#words }" -- "$cur"); return ;;
+    file) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
+    folder) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
+    value) return ;;
+  esac
 
   if [[ $cur == -* ]]; then
     local options
