@@ -78,7 +78,7 @@ _pelorin() {
   _pelorin_valued=$(_pelorin_valued_options "$tool" | tr '\n' ' ')
 
   # The command is the first word that is neither an option nor an option's value.
-  local i command= sub=
+  local i command='' sub=''
   for ((i = 1; i < COMP_CWORD; i++)); do
     local word=${COMP_WORDS[i]}
     if [[ $word == -* ]]; then
@@ -102,8 +102,10 @@ _pelorin() {
 
   if [[ $cur == -* ]]; then
     local options
-    if [ -n "$command" ]; then
-      options=$(_pelorin_options "$tool" $command $([ "$command" = offset ] && echo find))
+    if [ "$command" = offset ]; then
+      options=$(_pelorin_options "$tool" offset find)
+    elif [ -n "$command" ]; then
+      options=$(_pelorin_options "$tool" "$command")
     else
       options=$(_pelorin_options "$tool")
     fi

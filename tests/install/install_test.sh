@@ -49,7 +49,7 @@ check_man_pages() {
   for page in "$1/share/man/man1/pelorin.1.gz" "$1/share/man/man5/pelorin-vdrive-description.5.gz"; do
     [ -f "$page" ] || { fail "$page is missing"; continue; }
     LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $page"
-    [ -s "$work/man.txt" ] && [ ! -s "$work/man.err" ] || fail "man -l $page: $(cat "$work/man.err")"
+    if [ ! -s "$work/man.txt" ] || [ -s "$work/man.err" ]; then fail "man -l $page: $(cat "$work/man.err")"; fi
     zcat "$page" | groff -ww -z -man 2>"$work/groff.err" || fail "groff $page"
     [ ! -s "$work/groff.err" ] || fail "groff -ww $page: $(cat "$work/groff.err")"
   done
@@ -111,8 +111,10 @@ find_package(Pelorin 1.4 REQUIRED)
 add_executable(host_example $example)
 target_link_libraries(host_example PRIVATE Pelorin::pelorin)
 CMAKE
-  cmake -S "$work/host" -B "$work/host/build" -G Ninja -DCMAKE_PREFIX_PATH="$root" -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build "$work/host/build" >/dev/null || fail "host example (find_package)"
+  if ! cmake -S "$work/host" -B "$work/host/build" -G Ninja -DCMAKE_PREFIX_PATH="$root" -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+     ! cmake --build "$work/host/build" >/dev/null; then
+    fail "host example (find_package)"
+  fi
 
   local program out
   for program in "$work/host_pkgconfig" "$work/host/build/host_example"; do
