@@ -14,6 +14,9 @@ if [ "${1:-}" != "--native" ]; then
     flac lame
     # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)
     cdparanoia cdrdao icedax whipper eject
+    # the install and the Debian package as a user meets them (tests/install): the man pages,
+    # the completions, the package's making and its check
+    groff man-db zsh dpkg-dev lintian
     mingw-w64 mingw-w64-tools wine wine32:i386 wine64 clang libclang-rt-14-dev
   )
 fi

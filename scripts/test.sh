@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Pelorin and runs every test suite: natively under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, the README's main job, a short run of
-# every fuzz target, then the 32-bit and the 64-bit Windows builds under Wine.
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, the README's main job, the install and
+# the Debian package, a short run of every fuzz target, then the 32-bit and the 64-bit Windows
+# builds under Wine with their archive.
 # Installs missing packages first (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +31,16 @@ else
   status=1
 fi
 rm -rf "$sample"
+# The same optimised build, whole, installed and packaged, each used as a user would.
+echo "== install and package (tests/install) =="
+if cmake --build --preset release -j "$jobs" >"/tmp/pelorin-release-build.$$" 2>&1; then
+  tests/install/install_test.sh build/release || status=1
+else
+  cat "/tmp/pelorin-release-build.$$"
+  echo "the release build failed"
+  status=1
+fi
+rm -f "/tmp/pelorin-release-build.$$"
 scripts/fuzz.sh 30 || status=1
 echo "== windows (wine) =="
 scripts/wine-tests.sh || status=1

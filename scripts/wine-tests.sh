@@ -2,7 +2,8 @@
 # Builds the Windows programs, 32-bit and 64-bit, and runs their suites under Wine, each in a
 # prefix made fresh for this run and removed afterwards, so that no run sees what another left
 # behind: the 32-bit suite in a 32-bit prefix, as the systems it was made for have it, the 64-bit
-# suite in a 64-bit one, where the two modules are also registered side by side.
+# suite in a 64-bit one, where the two modules are also registered side by side. Between the
+# builds and the suites, the archive of the two modules is made and checked.
 #   PELORIN_BUILD_ROOT   where the two build folders go (default: build, as the presets say)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,6 +72,8 @@ run_suite() {
 }
 
 status=0
+echo "== the Windows archive (scripts/windows-archive.sh) =="
+tests/windows/archive_test.sh || status=1
 start=$SECONDS
 echo "== 32-bit Windows (wine, win32 prefix) =="
 run_suite "$build32" win32 wine || status=1
