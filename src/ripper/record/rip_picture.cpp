@@ -125,7 +125,7 @@ h3 b { margin-right: 6px; }
 .defs { position: absolute; }
 svg.strip { display: block; width: 100%; height: auto; }
 svg.strip text { font-size: 11px; fill: #111; }
-svg.strip text.in { font-size: 10px; text-anchor: middle; }
+svg.strip text.in { font-size: 10px; text-anchor: middle; paint-order: stroke; stroke: #fff; stroke-width: 3px; stroke-linejoin: round; }
 svg.strip text.row { fill: #444; }
 svg.strip .track { fill: #fff; stroke: #333; stroke-width: 0.8; }
 svg.strip .pregap, svg.strip .data, svg.strip .file, svg.strip .reread, svg.strip .unresolved { stroke: #333; stroke-width: 0.5; }
