@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -172,6 +173,9 @@ struct PictureCase {
   const char* shows;  // a class of the disc's strip this rip must have drawn
 };
 
+// The case's name in the test's listing, instead of its bytes.
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
 class CliRipPictureBrowserTest : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(CliRipPictureBrowserTest, ABrowserDrawsTheRipAndThePageSaysWhatTheLogSays) {
@@ -214,6 +218,12 @@ TEST_P(CliRipPictureBrowserTest, ABrowserDrawsTheRipAndThePageSaysWhatTheLogSays
     const int corrected = std::stoi(ValueOf(logged, "Jitter").substr(ValueOf(logged, "Jitter").find(", ") + 2));
     EXPECT_EQ(DrawnMarks(card.strip, "jitter-corrected").size(), static_cast<std::size_t>(std::min(corrected, 8)));
   }
+  // The rip's outcome in the log's words.
+  const std::size_t outcome = log.find("\nOutcome\n  ");
+  ASSERT_NE(outcome, std::string::npos);
+  const std::size_t sentence = outcome + std::string_view("\nOutcome\n  ").size();
+  EXPECT_NE(page.find("<p class=\"outcome\">" + log.substr(sentence, log.find('\n', sentence) - sentence) + "</p>"),
+            std::string::npos);
   const std::size_t disc = page.find("<svg class=\"strip disc\"");
   ASSERT_NE(disc, std::string::npos);
   EXPECT_NE(page.substr(disc, page.find("</svg>", disc) - disc).find(c.shows), std::string::npos) << c.shows;

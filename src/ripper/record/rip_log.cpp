@@ -156,25 +156,23 @@ void FileSection(std::string& text, const FileResult& file) {
 }
 
 void OutcomeSection(std::string& text, const RipSummary& summary) {
-  text += "\nOutcome\n";
+  text += "\nOutcome\n  " + OutcomeSentence(summary) + "\n";
+  if (!summary.runFailure && !summary.cueSheet.empty()) Line(text, "Cue sheet", summary.cueSheet);
+}
+
+}  // namespace
+
+std::string OutcomeSentence(const RipSummary& summary) {
   if (summary.runFailure) {
-    text += "  The extraction did not start: " + std::string(ExtractStatusWords(*summary.runFailure)) + ".\n";
-    return;
+    return "The extraction did not start: " + std::string(ExtractStatusWords(*summary.runFailure)) + ".";
   }
   std::size_t delivered = 0;
   for (const FileResult& file : summary.files) delivered += Delivered(file) ? 1 : 0;
   const std::size_t total = summary.files.size();
-  if (delivered == total) {
-    text += "  All " + std::to_string(total) + " file(s) complete and under their final names.\n";
-  } else {
-    text += "  " + std::to_string(delivered) + " of " + std::to_string(total) +
-            " file(s) complete and under their final names; " + std::to_string(total - delivered) +
-            " failed or incomplete.\n";
-  }
-  if (!summary.cueSheet.empty()) Line(text, "Cue sheet", summary.cueSheet);
+  if (delivered == total) return "All " + std::to_string(total) + " file(s) complete and under their final names.";
+  return std::to_string(delivered) + " of " + std::to_string(total) + " file(s) complete and under their final names; " +
+         std::to_string(total - delivered) + " failed or incomplete.";
 }
-
-}  // namespace
 
 std::string FileHeading(const PlannedFile& planned) {
   if (planned.hiddenTrack) return "Track 00 (hidden before the first track)";

@@ -33,6 +33,9 @@ struct LogFact {
 // that what it says of a file is what the log says, word for word.
 std::string FileHeading(const PlannedFile& planned);
 std::vector<LogFact> FileFacts(const FileResult& file);
+// The log's last word on the rip: "All 5 file(s) complete and under their final names.", or how
+// many failed, or why the extraction did not start.
+std::string OutcomeSentence(const RipSummary& summary);
 
 // Every line ends with a line feed.
 std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const RipLogHeader& header);

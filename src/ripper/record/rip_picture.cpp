@@ -428,17 +428,6 @@ std::string FileCard(const RipSummary& summary, const DiscLayout& disc, const Di
   return out + "</dl>\n</section>\n";
 }
 
-std::string Outcome(const RipSummary& summary) {
-  if (summary.runFailure) return "The extraction did not start.";
-  std::size_t delivered = 0;
-  for (const FileResult& file : summary.files) delivered += Delivered(file) ? 1 : 0;
-  const std::size_t total = summary.files.size();
-  if (delivered == total) return "All " + std::to_string(total) + " file(s) complete and under their final names.";
-  return std::to_string(delivered) + " of " + std::to_string(total) +
-         " file(s) complete and under their final names; " + std::to_string(total - delivered) +
-         " failed or incomplete.";
-}
-
 std::string Header(const RipSummary& summary, const DiscLayout& disc, const DiscTags& tags,
                    const RipLogHeader& header) {
   const RipSetup& setup = summary.setup;
@@ -450,7 +439,7 @@ std::string Header(const RipSummary& summary, const DiscLayout& disc, const Disc
          std::to_string(offset) + " samples &middot; " + std::to_string(disc.tracks.size()) + " tracks, " +
          FormatMSF(disc.leadOut) + " &middot; CDDB " + Html(setup.cddbId.empty() ? "-" : setup.cddbId) +
          " &middot; AccurateRip " + Html(setup.accurateRipLookup.empty() ? "-" : setup.accurateRipLookup) +
-         "</p>\n<p class=\"outcome\">" + Html(Outcome(summary)) + "</p>\n</header>\n";
+         "</p>\n<p class=\"outcome\">" + Html(OutcomeSentence(summary)) + "</p>\n</header>\n";
   return out;
 }
 
