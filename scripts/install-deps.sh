@@ -12,6 +12,8 @@ if [ "${1:-}" != "--native" ]; then
     cuetools tmux python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
     # flac, metaflac and lame judge the FLAC and MP3 files the suites write
     flac lame
+    # a real browser draws each rip's picture (tests/cli/rip_picture_process_test.cpp)
+    chromium
     # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)
     cdparanoia cdrdao icedax whipper eject
     # the install and the Debian package as a user meets them (tests/install): the man pages,

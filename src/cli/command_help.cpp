@@ -45,7 +45,7 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 26> kOptionTexts{{
+constexpr std::array<OptionText, 27> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
     {Group::Drive, "-d, --drive PATH", "a drive by its device node, or a link to one (/dev/sr0, /dev/cdrom)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
@@ -82,6 +82,7 @@ constexpr std::array<OptionText, 26> kOptionTexts{{
     {Group::Rip, "--retries N", "read attempts per block (1 to 99)"},
     {Group::Rip, "--speed N", "read speed as a multiple of 1x (1 to 255)"},
     {Group::Rip, "--events", "each event of the control as a JSON object, one a line"},
+    {Group::Rip, "--no-picture", "no rip.html beside the log (the page that draws the rip)"},
     {Group::Rip, "--offset SAMPLES",
      "the drive's read offset (-5880 to 5880), remembered for its model; without\n"
      "it, the one remembered for the model, else 0 (drives.conf in\n"

@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 28> kOptions{{
+constexpr std::array<OptionSpec, 29> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -43,6 +43,7 @@ constexpr std::array<OptionSpec, 28> kOptions{{
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
+    {"--no-picture", false, Scope::Rip},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -117,6 +118,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--burst") line.tuning.burst = true;
   if (name == "--single-pass") line.singlePass = true;
   if (name == "--offline") line.offline = true;
+  if (name == "--no-picture") line.rip.picture = false;
   if (name == "--scan") line.scan = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {

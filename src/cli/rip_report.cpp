@@ -259,6 +259,7 @@ std::string SummaryText(const RipSummary& summary) {
   text += std::to_string(complete) + " of " + std::to_string(summary.files.size()) + " files complete; cue sheet " +
           (summary.cueSheet.empty() ? std::string("not written") : summary.cueSheet);
   if (!summary.log.empty()) text += "; log " + summary.log;
+  if (!summary.picture.empty()) text += "; picture " + summary.picture;
   text += "\n";
   return text;
 }
@@ -271,6 +272,8 @@ std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* dis
   StringOrNull(json, summary.cueSheet);
   json.Key("log");
   StringOrNull(json, summary.log);
+  json.Key("picture");
+  StringOrNull(json, summary.picture);
   json.Key("run_failure");
   if (summary.runFailure) {
     json.String(ExtractStatusName(*summary.runFailure));

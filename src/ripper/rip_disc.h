@@ -9,7 +9,7 @@
 // (output/folder_claim.h), what a stopped rip left there removed, and the folder tried; the
 // AccurateRip database is asked; the passes run (copy, test, re-reads, other pressings); the Q
 // sub-channel's pregaps and codes are read; FLAC files take the verdicts as tags; then the cue
-// sheet, the playlist and the sealed log are written.
+// sheet, the playlist, the sealed log and the rip's picture are written.
 #pragma once
 
 #include <cstdint>
@@ -92,7 +92,7 @@ struct RipVerdict {
     Proven,            // every file delivered, none disputed by the database
     Unproven,          // every file delivered, some the database knows but does not confirm
     Incomplete,        // some file failed or is incomplete
-    RecordsUnwritten,  // the cue sheet, the playlist or the log could not be written
+    RecordsUnwritten,  // the cue sheet, the playlist, the log or the picture could not be written
   };
   Kind kind = Kind::Proven;
   std::string why;  // empty when proven

@@ -33,6 +33,7 @@ struct RipRequest {
   NamePattern name;
   DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
+  bool picture = true;               // the page that draws the rip, beside the log
 };
 
 struct PlannedFile {

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kFinalNames = {"rip.cue", "rip.log", "rip.m3u", "track01.wav", "track02.wav"};
+const std::vector<std::string> kFinalNames = {"rip.cue", "rip.html", "rip.log", "rip.m3u", "track01.wav", "track02.wav"};
 
 // The disc's audio from `start` to `end`, as the drive's description gives it.
 std::vector<std::uint8_t> DiscBytes(const std::string& description, std::int32_t start, std::int32_t end) {

@@ -52,7 +52,7 @@ TEST(CliHabitsProcessTest, VersionHelpOfACommandShortOptionsAndAnOpenEnd) {
   const auto rip = RunPelorin({"rip", "--image", dir.File("disc.json"), "-t", "2-", "-o", out.string(), "-fwav",
                                "--offline", "--single-pass"});
   EXPECT_EQ(rip.status, 0) << rip.err;
-  EXPECT_EQ(Names(out), (std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.log", "rip.m3u", "track02.wav", "track03.wav"}));
+  EXPECT_EQ(Names(out), (std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.html", "rip.log", "rip.m3u", "track02.wav", "track03.wav"}));
 }
 
 // A tmpfs of a few hundred kilobytes, mounted for the test and gone after it.

@@ -111,7 +111,7 @@ TEST(CliRipFilesProcessTest, AnInterruptLeavesNoIncompleteFileUnderAFinalName) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.log", "rip.m3u", "track01.wav",
+  EXPECT_EQ(names, (std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.html", "rip.log", "rip.m3u", "track01.wav",
                                               "track02.wav.incomplete"}));
   const std::string cue = ReadText(out / "rip.cue");
   EXPECT_TRUE(Contains(cue, "FILE \"track01.wav\" WAVE\n")) << cue;

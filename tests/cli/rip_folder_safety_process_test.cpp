@@ -87,7 +87,7 @@ TEST(CliRipFolderSafetyProcessTest, LinksAtTheNamesARipWorksUnderAreNeverWritten
                                    "--offline", "--single-pass", "--json"});
       EXPECT_EQ(rip.status, 0) << rip.err;
       outside.ExpectUntouched();
-      for (const char* name : {"rip.cue", "rip.log", "rip.m3u"}) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
+      for (const char* name : {"rip.cue", "rip.html", "rip.log", "rip.m3u"}) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name))) << name;
       const json files = json::parse(rip.out)["summary"]["files"];
       ASSERT_EQ(files.size(), 2u);
       for (const json& file : files) {
@@ -105,7 +105,7 @@ TEST(CliRipFolderSafetyProcessTest, LinksAtTheNamesARipWorksUnderAreNeverWritten
         if (plant != Plant::HardLink || keptTrack) kept.push_back(name);
       }
       std::vector<std::string> expected = kept;
-      for (const std::string& name : std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.log", "rip.m3u",
+      for (const std::string& name : std::vector<std::string>{".pelorin.lock", "rip.cue", "rip.html", "rip.log", "rip.m3u",
                                                                "track01." + std::string(format),
                                                                "track02." + std::string(format)}) {
         expected.push_back(name);
@@ -124,7 +124,7 @@ TEST(CliRipFolderSafetyProcessTest, LinksAtTheNamesARipWorksUnderAreNeverWritten
 TEST(CliRipFolderSafetyProcessTest, ALinkAtAFinalNameIsRefusedOrReplacedNeverWrittenThrough) {
   const struct {
     const char* name;
-  } finals[] = {{"track01.wav"}, {"rip.cue"}, {"rip.log"}, {"rip.m3u"}};
+  } finals[] = {{"track01.wav"}, {"rip.cue"}, {"rip.log"}, {"rip.m3u"}, {"rip.html"}};
   for (const auto& f : finals) {
     for (const Plant plant : {Plant::LinkToAFile, Plant::DanglingLink, Plant::HardLink}) {
       SCOPED_TRACE(std::string(f.name) + ", " + PlantName(plant));

@@ -27,7 +27,7 @@ FRAME_BYTES = 2352
 TRACK_FRAMES = [900, 600, 750]
 SPEED = 16  # times single speed: a secure rip of the disc takes about four seconds, a single pass two
 
-FINAL = re.compile(r"^(track0[1-3]\.wav|rip\.cue|rip\.log|rip\.m3u|\.pelorin\.lock)$")
+FINAL = re.compile(r"^(track0[1-3]\.wav|rip\.cue|rip\.html|rip\.log|rip\.m3u|\.pelorin\.lock)$")
 # What a rip may leave as it stops: its temporaries, and a track kept as NAME.incomplete.
 TEMPORARY = re.compile(
     r"^(\..+\.[0-9a-f]{8}\.(incomplete|prepared|mending)|.+\.(wav|flac|mp3)\.incomplete|.+\.flac\.metadata_edit)$")
@@ -116,7 +116,7 @@ def main():
         faults += ["the last rip: %s" % f for f in faults_of(out, tracks)]
         if last.returncode != 0:
             faults.append("the last rip ended with %d: %s" % (last.returncode, last.stderr.strip()))
-        expected = [".pelorin.lock", "rip.cue", "rip.log", "rip.m3u", "track01.wav", "track02.wav", "track03.wav"]
+        expected = [".pelorin.lock", "rip.cue", "rip.html", "rip.log", "rip.m3u", "track01.wav", "track02.wav", "track03.wav"]
         if names != expected:
             faults.append("the last rip left %s" % names)
         print("a whole rip takes %.1f s, a single pass %.1f s" % (lengths[False], lengths[True]))

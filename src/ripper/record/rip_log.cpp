@@ -33,6 +33,10 @@ void Line(std::string& text, std::string_view label, const std::string& value) {
   text += start + " " + value + "\n";
 }
 
+void Line(std::vector<LogFact>& facts, std::string_view label, std::string value) {
+  facts.push_back({std::string(label), std::move(value)});
+}
+
 std::string Frame(std::int32_t frame) { return std::to_string(frame) + " (" + FormatMSF(frame) + ")"; }
 
 // The first positions of a kind of failure, and how many more there were.
@@ -151,57 +155,8 @@ std::string Outcome(const FileResult& file, const CtdbResult& ctdb) {
 }
 
 void FileSection(std::string& text, const FileResult& file, const CtdbResult& ctdb) {
-  const PlannedFile& planned = file.planned;
-  char heading[96];
-  if (planned.hiddenTrack) {
-    std::snprintf(heading, sizeof heading, "\nTrack 00 (hidden before the first track)\n");
-  } else if (planned.wholeTrack) {
-    std::snprintf(heading, sizeof heading, "\nTrack %02d\n", planned.number);
-  } else {
-    std::snprintf(heading, sizeof heading, "\nRange of frames %d-%d\n", planned.start, planned.end - 1);
-  }
-  text += heading;
-  const FileProgress none;
-  const FileProgress& p = file.progress ? *file.progress : none;
-  Line(text, "File", Where(file));
-  Line(text, "Frames", std::to_string(file.frames) + " of " + std::to_string(planned.Frames()) + ", from " +
-                           Frame(planned.start));
-  char peak[32];
-  std::snprintf(peak, sizeof peak, "%.1f %%", file.levels.peak * 100.0 / kFullScale);
-  Line(text, "Peak level", peak);
-  Line(text, "Pre-emphasis", YesNo(file.preEmphasis));
-  const std::optional<std::uint32_t> test = file.secure.tested ? file.secure.testCrc32 : std::nullopt;
-  Line(text, "Test CRC", test ? Hex(*test) : "not tested");
-  Line(text, "Copy CRC",
-       Hex(file.crc32) + (test ? (*test == file.crc32     ? " (matches the test)"
-                                  : file.secure.settled ? " (after re-reads; the test read differed)"
-                                                        : " (differs from the test)")
-                               : ""));
-  if (file.accurateRipV1 && file.accurateRipV2) {
-    Line(text, "AccurateRip v1", Hex(*file.accurateRipV1));
-    Line(text, "AccurateRip v2", Hex(*file.accurateRipV2));
-    Line(text, "AccurateRip", VerdictText(file.accurateRip));
-    if (!file.otherPressings.empty()) {
-      std::string pressings;
-      for (const OtherPressing& other : file.otherPressings) {
-        if (!pressings.empty()) pressings += "; ";
-        pressings += "at " + std::string(other.shift > 0 ? "+" : "") + std::to_string(other.shift) + " samples (v" +
-                     std::to_string(other.version) + ", confidence " + std::to_string(other.confidence) + ")";
-      }
-      Line(text, "Other pressings", pressings);
-    }
-  } else {
-    Line(text, "AccurateRip", planned.hiddenTrack ? "none for a hidden track" : "none for a range of frames");
-  }
-  Line(text, "Jitter", std::to_string(p.jitterDetected) + " detected, " + std::to_string(p.jitterCorrected) +
-                           " corrected, " + std::to_string(p.jitterErrors) + " uncorrected");
-  Line(text, "Jitter errors", Positions(p.jitterErrors, p.jitterErrorFrames, "in blocks from frames"));
-  Line(text, "Read failures", Positions(p.readFailures, p.readFailureFrames, "in blocks from frames"));
-  Line(text, "Retries", std::to_string(p.retries));
-  Line(text, "Given up", Positions(p.failedBlocks, p.failedBlockFrames, "blocks from frames"));
-  Line(text, "Re-read", Spans(file.secure.reread));
-  Line(text, "Unresolved", Spans(file.secure.unresolved));
-  Line(text, "Outcome", Outcome(file, ctdb));
+  text += "\n" + FileHeading(file.planned) + "\n";
+  for (const LogFact& fact : FileFacts(file, ctdb)) Line(text, fact.label, fact.value);
 }
 
 // The second database judges the disc's audio as a whole, and may have mended it.
@@ -212,25 +167,82 @@ void CtdbSection(std::string& text, const CtdbResult& ctdb) {
 }
 
 void OutcomeSection(std::string& text, const RipSummary& summary) {
-  text += "\nOutcome\n";
+  text += "\nOutcome\n  " + OutcomeSentence(summary) + "\n";
+  if (!summary.runFailure && !summary.cueSheet.empty()) Line(text, "Cue sheet", summary.cueSheet);
+}
+
+}  // namespace
+
+std::string OutcomeSentence(const RipSummary& summary) {
   if (summary.runFailure) {
-    text += "  The extraction did not start: " + std::string(ExtractStatusWords(*summary.runFailure)) + ".\n";
-    return;
+    return "The extraction did not start: " + std::string(ExtractStatusWords(*summary.runFailure)) + ".";
   }
   std::size_t delivered = 0;
   for (const FileResult& file : summary.files) delivered += Delivered(file) ? 1 : 0;
   const std::size_t total = summary.files.size();
-  if (delivered == total) {
-    text += "  All " + std::to_string(total) + " file(s) complete and under their final names.\n";
-  } else {
-    text += "  " + std::to_string(delivered) + " of " + std::to_string(total) +
-            " file(s) complete and under their final names; " + std::to_string(total - delivered) +
-            " failed or incomplete.\n";
-  }
-  if (!summary.cueSheet.empty()) Line(text, "Cue sheet", summary.cueSheet);
+  if (delivered == total) return "All " + std::to_string(total) + " file(s) complete and under their final names.";
+  return std::to_string(delivered) + " of " + std::to_string(total) + " file(s) complete and under their final names; " +
+         std::to_string(total - delivered) + " failed or incomplete.";
 }
 
-}  // namespace
+std::string FileHeading(const PlannedFile& planned) {
+  if (planned.hiddenTrack) return "Track 00 (hidden before the first track)";
+  char heading[64];
+  if (planned.wholeTrack) {
+    std::snprintf(heading, sizeof heading, "Track %02d", planned.number);
+  } else {
+    std::snprintf(heading, sizeof heading, "Range of frames %d-%d", planned.start, planned.end - 1);
+  }
+  return heading;
+}
+
+std::vector<LogFact> FileFacts(const FileResult& file, const CtdbResult& ctdb) {
+  const PlannedFile& planned = file.planned;
+  std::vector<LogFact> facts;
+  const FileProgress none;
+  const FileProgress& p = file.progress ? *file.progress : none;
+  Line(facts, "File", Where(file));
+  Line(facts, "Frames", std::to_string(file.frames) + " of " + std::to_string(planned.Frames()) + ", from " +
+                            Frame(planned.start));
+  char peak[32];
+  std::snprintf(peak, sizeof peak, "%.1f %%", file.levels.peak * 100.0 / kFullScale);
+  Line(facts, "Peak level", peak);
+  Line(facts, "Pre-emphasis", YesNo(file.preEmphasis));
+  const std::optional<std::uint32_t> test = file.secure.tested ? file.secure.testCrc32 : std::nullopt;
+  Line(facts, "Test CRC", test ? Hex(*test) : "not tested");
+  Line(facts, "Copy CRC",
+       Hex(file.crc32) + (test ? (*test == file.crc32     ? " (matches the test)"
+                                  : file.secure.settled ? " (after re-reads; the test read differed)"
+                                                        : " (differs from the test)")
+                               : ""));
+  if (file.accurateRipV1 && file.accurateRipV2) {
+    Line(facts, "AccurateRip v1", Hex(*file.accurateRipV1));
+    Line(facts, "AccurateRip v2", Hex(*file.accurateRipV2));
+    Line(facts, "AccurateRip", VerdictText(file.accurateRip));
+    if (!file.otherPressings.empty()) {
+      std::string pressings;
+      for (const OtherPressing& other : file.otherPressings) {
+        if (!pressings.empty()) pressings += "; ";
+        pressings += "at " + std::string(other.shift > 0 ? "+" : "") + std::to_string(other.shift) + " samples (v" +
+                     std::to_string(other.version) + ", confidence " + std::to_string(other.confidence) + ")";
+      }
+      Line(facts, "Other pressings", pressings);
+    }
+  } else {
+    Line(facts, "AccurateRip", planned.hiddenTrack ? "none for a hidden track" : "none for a range of frames");
+  }
+  Line(facts, "Jitter", std::to_string(p.jitterDetected) + " detected, " + std::to_string(p.jitterCorrected) +
+                            " corrected, " + std::to_string(p.jitterErrors) + " uncorrected");
+  Line(facts, "Jitter errors", Positions(p.jitterErrors, p.jitterErrorFrames, "in blocks from frames"));
+  Line(facts, "Read failures", Positions(p.readFailures, p.readFailureFrames, "in blocks from frames"));
+  Line(facts, "Retries", std::to_string(p.retries));
+  Line(facts, "Given up", Positions(p.failedBlocks, p.failedBlockFrames, "blocks from frames"));
+  Line(facts, "Re-read", Spans(file.secure.reread));
+  Line(facts, "Unresolved", Spans(file.secure.unresolved));
+  Line(facts, "Outcome", Outcome(file, ctdb));
+  return facts;
+}
+
 
 std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const RipLogHeader& header) {
   std::string text = header.program + " rip log\n";

@@ -6,6 +6,7 @@
 #include "ripper/record/cue_writer.h"
 #include "ripper/record/log_checksum.h"
 #include "ripper/record/playlist.h"
+#include "ripper/record/rip_picture.h"
 #include "ripper/record/rip_log.h"
 
 namespace pelorin::ripper {
@@ -37,6 +38,12 @@ Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const Rip
   const auto log = WriteFileAtomically(logPath, SealLog(text));
   summary.log = log.Ok() ? log->string() : std::string();
   if (!log.Ok()) problems += (problems.empty() ? "" : "; ") + log.Error();
+  if (request.picture) {
+    const auto picture =
+        WriteFileAtomically(PicturePathBeside(logPath), RipPictureText(summary, disc, request.tags, header));
+    summary.picture = picture.Ok() ? picture->string() : std::string();
+    if (!picture.Ok()) problems += (problems.empty() ? "" : "; ") + picture.Error();
+  }
   if (!problems.empty()) return Result<Done>::Fail(problems);
   return Done{};
 }

@@ -1,5 +1,6 @@
 // The rip's record beside its files, once the files stand where they will stay: the cue sheet of
-// the files in place, the playlist and the sealed log, each whole or not at all.
+// the files in place, the playlist, the sealed log and, unless the request says not, the page
+// that draws the rip (rip_picture.h), each whole or not at all.
 #pragma once
 
 #include <string>
@@ -13,8 +14,8 @@
 
 namespace pelorin::ripper {
 
-// Fails with why some record is missing, having written the others. Fills the summary's cue sheet
-// and log paths with the files written; the log's header is dated here.
+// Fails with why some record is missing, having written the others. Fills the summary's cue sheet,
+// log and picture paths with the files written; the log's header is dated here.
 Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary);
 

@@ -126,6 +126,7 @@ struct RipSummary {
   std::optional<std::int32_t> runFailure;  // the status that stopped the run before its files
   std::string cueSheet;
   std::string log;                         // the rip log beside the files; empty until it is written
+  std::string picture;                     // the page that draws the rip beside the log; empty when none was written
 
   bool AllComplete() const;
 };

@@ -46,7 +46,10 @@ void RipTracker::Status(std::int32_t status, std::int32_t frame) {
   FileProgress& file = files_.back();
   switch (status) {
     case JitterDetected: ++file.jitterDetected; break;
-    case JitterCorrected: ++file.jitterCorrected; break;
+    case JitterCorrected:
+      ++file.jitterCorrected;
+      Record(file.jitterCorrectedFrames, frame);
+      break;
     case JitterError:
       ++file.jitterErrors;
       Record(file.jitterErrorFrames, frame);

@@ -28,6 +28,7 @@ struct FileProgress {
   int failedBlocks = 0;      // blocks that failed every attempt
   // The first frame of the block that each of the first kRecordedPositions failures of its kind
   // was reported for, in the order they came.
+  std::vector<std::int32_t> jitterCorrectedFrames;  // where the drive slipped and the overlap joined it
   std::vector<std::int32_t> jitterErrorFrames;
   std::vector<std::int32_t> readFailureFrames;
   std::vector<std::int32_t> failedBlockFrames;

@@ -93,7 +93,7 @@ TEST(RipperRipTrackerTest, AFileThatNeverEndedOrStoppedShortIsIncomplete) {
   EXPECT_TRUE(failed.Files().empty());
 }
 
-// The log shows where a file went wrong: the block of each failure, the first few of each kind,
+// The log and the picture show where a file went wrong: the block of each failure, the first few of each kind,
 // while the counts stay whole.
 TEST(RipperRipTrackerTest, KeepsTheFirstPositionsOfEachKindOfFailure) {
   RipTracker run;
@@ -104,6 +104,8 @@ TEST(RipperRipTrackerTest, KeepsTheFirstPositionsOfEachKindOfFailure) {
     run.Status(RetryRead, frame);
     if (block % 2 == 0) run.Status(RetryFailed, frame);
   }
+  run.Status(JitterDetected, 3000);
+  run.Status(JitterCorrected, 3000);
   run.Status(JitterDetected, 4000);
   run.Status(JitterError, 4000);
   run.FileEnd();
@@ -114,6 +116,8 @@ TEST(RipperRipTrackerTest, KeepsTheFirstPositionsOfEachKindOfFailure) {
   EXPECT_EQ(file.failedBlockFrames, (std::vector<std::int32_t>{100, 154, 208, 262, 316, 370, 424, 478}));
   EXPECT_EQ(file.jitterErrors, 1);
   EXPECT_EQ(file.jitterErrorFrames, (std::vector<std::int32_t>{4000}));
+  EXPECT_EQ(file.jitterCorrected, 1);
+  EXPECT_EQ(file.jitterCorrectedFrames, (std::vector<std::int32_t>{3000}));
 }
 
 }  // namespace
