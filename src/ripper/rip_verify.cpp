@@ -163,8 +163,10 @@ DiscLayout LayoutOfSheet(const std::vector<TrackSpan>& spans) {
 Result<Done> ReadStream(const std::vector<FileEntry>& files, std::uint64_t first, std::uint64_t end,
                         const std::function<void(std::span<const std::uint8_t>)>& take) {
   for (const FileEntry& file : files) {
+    // A file that could not be opened holds nothing, but whatever lay in it is missing. One at
+    // the span's first byte is the track's own, which the caller judges, or one before it.
+    if (!file.audio && file.first > first && file.first < end) return Result<Done>::Fail(file.problem);
     if (file.end <= first || file.first >= end || file.first == file.end) continue;
-    if (!file.audio) return Result<Done>::Fail(file.problem);
     const auto read = file.audio->Read(std::max(first, file.first) - file.first, std::min(end, file.end) - file.first, take);
     if (!read.Ok()) return Result<Done>::Fail(file.name + " " + read.Error());
   }
@@ -301,7 +303,9 @@ Result<RipVerification> VerifyRip(const VerifyRequest& request) {
       crc.Add(piece);
     });
     track.crc32 = crc.Value();
-    if (!read.Ok()) {
+    if (!files[span.cue->file].audio) {
+      track.problem = files[span.cue->file].problem;
+    } else if (!read.Ok()) {
       track.problem = read.Error();
     } else if (track.bytesRead != wanted) {
       const std::uint64_t frames = track.bytesRead / kFrameBytes;
