@@ -26,9 +26,10 @@ using Answer = Result<RipVerification>;
 // A sheet or a log is text of a few kilobytes; more is no rip's.
 constexpr std::uintmax_t kMaxTextBytes = 1024 * 1024;
 
-std::optional<std::string> ReadSmallText(const fs::path& path) {
+// `followLink` only for a path the user named: what the folder holds is never read through a link.
+std::optional<std::string> ReadSmallText(const fs::path& path, bool followLink) {
   std::error_code error;
-  const auto status = fs::symlink_status(path, error);
+  const auto status = followLink ? fs::status(path, error) : fs::symlink_status(path, error);
   if (error || !fs::is_regular_file(status) || fs::file_size(path, error) > kMaxTextBytes || error) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -68,7 +69,9 @@ Result<Source> FindSource(const fs::path& target) {
     source.folder = absolute;
     std::vector<fs::path> cues;
     for (const auto& entry : fs::directory_iterator(absolute, error)) {
-      if (entry.path().extension() == ".cue" && entry.is_regular_file()) cues.push_back(entry.path());
+      if (entry.path().extension() == ".cue" && entry.is_regular_file() && !entry.is_symlink()) {
+        cues.push_back(entry.path());
+      }
     }
     std::sort(cues.begin(), cues.end());
     if (fs::exists(absolute / "rip.cue")) {
@@ -86,12 +89,12 @@ Result<Source> FindSource(const fs::path& target) {
     return Found::Fail(target.string() + ": not found");
   }
   // The log of the rip beside its files knows the whole disc: data tracks, tracks not ripped.
-  if (const auto log = ReadSmallText(source.folder / "rip.log")) {
+  if (const auto log = ReadSmallText(source.folder / "rip.log", false)) {
     source.toc = TocOfRipLog(*log);
     if (source.toc) source.log = source.folder / "rip.log";
   }
   if (!source.cue.empty()) {
-    const auto text = ReadSmallText(source.cue);
+    const auto text = ReadSmallText(source.cue, source.cue == fs::absolute(target, error));
     if (!text) return Found::Fail(source.cue.string() + ": cannot be read as a cue sheet");
     auto sheet = ParseCueSheet(*text);
     if (!sheet.Ok()) return Found::Fail(source.cue.string() + ": " + sheet.Error());
