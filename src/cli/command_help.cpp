@@ -15,11 +15,14 @@ struct CommandText {
   std::string_view summary;
 };
 
-constexpr std::array<CommandText, 14> kCommandTexts{{
+constexpr std::array<CommandText, 16> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
     {Command::Toc, "toc",
      "the disc's tracks, lead-out, identifiers and CD-Text; with --scan also its\n"
      "pregaps, hidden track, ISRCs and catalogue number"},
+    {Command::Info, "info",
+     "the disc's identifiers and CD-Text, the MusicBrainz releases that hold it\n"
+     "and what the AccurateRip database holds for each track; reads no audio"},
     {Command::Rip, "rip", "extract audio tracks (or a frame range) to files"},
     {Command::Eject, "eject | close", "open or close the tray"},
     {Command::Lock, "lock | unlock", "prevent or allow removing the disc"},
@@ -32,6 +35,9 @@ constexpr std::array<CommandText, 14> kCommandTexts{{
      "and remember it for the drive's model"},
     {Command::Vdrive, "vdrive [OPTIONS] [--] PROGRAM [ARGS...]",
      "run another program with a virtual drive in place of a device node"},
+    {Command::Verify, "verify CUE|FOLDER",
+     "the files of an earlier rip (WAV or FLAC) checked against the AccurateRip\n"
+     "database, track by track as a rip is"},
     {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},
     {Command::Version, "version", "the tool's version (also --version, -V)"},
     {Command::Help, "help [COMMAND]", "this text, or one command's options (also COMMAND --help)"},
@@ -50,7 +56,7 @@ constexpr std::array<OptionText, 27> kOptionTexts{{
     {Group::Drive, "-d, --drive PATH", "a drive by its device node, or a link to one (/dev/sr0, /dev/cdrom)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
     {Group::Drive, "--virtual", "a virtual drive holding the built-in sample disc"},
-    {Group::General, "--json", "machine-readable output (drives, toc, status, offset find; rip: the summary)"},
+    {Group::General, "--json", "machine-readable output (drives, toc, status, offset find, info, verify;\nrip: the summary)"},
     {Group::General, "--log FILE", "the control's diagnostic log"},
     {Group::General, "-h, --help", "the help of the command given, or of all"},
     {Group::General, "--scan",
@@ -126,7 +132,8 @@ const CommandText& TextOf(Command command) {
 
 bool TakesJson(Command command) {
   return command == Command::Drives || command == Command::Toc || command == Command::Status ||
-         command == Command::Rip || command == Command::OffsetFind;
+         command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
+         command == Command::Verify;
 }
 
 }  // namespace
@@ -149,6 +156,9 @@ std::string CommandHelp(Command command) {
   const CommandText& text = TextOf(command);
   std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + Entry("", text.summary).substr(2);
   if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";
+  if (command == Command::Verify) {
+    return out + "\nIt needs no drive. Options:\n" + Entry("--json", "one JSON object on standard output instead of text");
+  }
   out += "\nChoosing the drive (default: the first drive):\n" + Options(Group::Drive);
   out += "\nOptions:\n";
   for (const OptionText& option : kOptionTexts) {
@@ -157,6 +167,7 @@ std::string CommandHelp(Command command) {
     out += Entry(option.usage, option.text);
   }
   if (command == Command::Rip) out += Options(Group::Rip);
+  if (command == Command::Info) out += Entry("--offline", "ask neither database: the identifiers and CD-Text alone");
   if (command == Command::OffsetFind) out += Options(Group::OffsetFind);
   return out;
 }

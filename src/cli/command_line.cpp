@@ -14,16 +14,18 @@ using ripper::Result;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 18> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 20> kCommands{{
     {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
     {"offset", Command::OffsetFind}, {"vdrive", Command::Vdrive},
+    // The look-ups without a rip.
+    {"info", Command::Info},     {"verify", Command::Verify},
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
-enum class Scope { Any, Rip, Json, OffsetFind, Toc };
+enum class Scope { Any, Rip, Json, OffsetFind, Toc, LookUp };
 
 struct OptionSpec {
   std::string_view name;
@@ -39,7 +41,7 @@ constexpr std::array<OptionSpec, 29> kOptions{{
     {"--overlap", true, Scope::Rip},     {"--blocks", true, Scope::Rip},    {"--retries", true, Scope::Rip},
     {"--speed", true, Scope::Rip},       {"--burst", false, Scope::Rip},    {"--help", false, Scope::Any},
     {"--offset", true, Scope::Rip},      {"--max-offset", true, Scope::OffsetFind},
-    {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::Rip},
+    {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::LookUp},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
@@ -75,7 +77,9 @@ bool InScope(Scope scope, Command command) {
     case Scope::Rip: return command == Command::Rip;
     case Scope::Json:
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
-             command == Command::Rip || command == Command::OffsetFind;
+             command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
+             command == Command::Verify;
+    case Scope::LookUp: return command == Command::Rip || command == Command::Info;
     case Scope::OffsetFind: return command == Command::OffsetFind;
     case Scope::Toc: return command == Command::Toc;
   }
@@ -287,6 +291,12 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
   if (line.command == Command::OffsetFind) {
     // Offsets are given to a rip with --offset; finding one is the only command about them.
     if (operands.size() != 1 || operands[0] != "find") return Answer::Fail("offset takes one word: find");
+    operands.clear();
+  }
+  if (line.command == Command::Verify) {
+    if (operands.size() > 1) return Answer::Fail("unexpected argument '" + std::string(operands.back()) + "'");
+    if (operands.empty() || operands[0].empty()) return Answer::Fail("verify needs a cue sheet or a rip's folder");
+    line.verifyTarget = std::string(operands[0]);
     operands.clear();
   }
   const bool needsOperand =

@@ -17,7 +17,8 @@
 namespace pelorin::cli {
 
 enum class Command {
-  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, Vdrive
+  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, Vdrive,
+  Info, Verify
 };
 
 struct DriveChoice {
@@ -31,17 +32,18 @@ struct CommandLine {
   Command command = Command::Help;
   std::optional<Command> helpTopic;  // help COMMAND, COMMAND --help
   DriveChoice drive;
-  bool json = false;                 // drives, toc, status, rip (the summary)
+  bool json = false;                 // drives, toc, status, rip (the summary), offset find, info, verify
   bool events = false;               // rip
   std::optional<std::string> logFile;
   std::int16_t track = 0;            // play TRACK
   std::int16_t speed = 0;            // speed N
   std::string verifyLog;             // verify-log FILE
+  std::string verifyTarget;          // verify CUE|FOLDER
   ripper::RipRequest rip;
   ripper::RipTuning tuning;
   std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered
   bool singlePass = false;           // rip --single-pass: no test pass, no re-reads
-  bool offline = false;              // rip --offline: no AccurateRip or MusicBrainz look-up
+  bool offline = false;              // rip, info --offline: no AccurateRip or MusicBrainz look-up
   bool scan = false;                 // toc --scan: pregaps, catalogue number and ISRCs from the sub-channel
   std::optional<std::string> release;  // rip --release: the MusicBrainz release to tag and name by
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset

@@ -19,6 +19,10 @@ ExitStatus RunMechanism(const CommandLine& line);
 ExitStatus RunRip(const CommandLine& line);
 // offset find: the drive's read offset from the database's answer for the disc, remembered.
 ExitStatus RunOffsetFind(const CommandLine& line);
+// info: the disc's identifiers, CD-Text and what the databases know of it; reads no audio.
+ExitStatus RunInfo(const CommandLine& line);
+// verify CUE|FOLDER: an earlier rip's files judged by the database; needs no drive.
+ExitStatus RunVerify(const CommandLine& line);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 // vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program

@@ -38,6 +38,8 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::Rip: return RunRip(line);
     case Command::VerifyLog: return RunVerifyLog(line);
     case Command::OffsetFind: return RunOffsetFind(line);
+    case Command::Info: return RunInfo(line);
+    case Command::Verify: return RunVerify(line);
     default: return RunMechanism(line);
   }
 }

@@ -38,18 +38,9 @@ std::string Hex(std::uint32_t value) {
 std::string HexOrDash(const std::optional<std::uint32_t>& value) { return value ? Hex(*value) : "-"; }
 
 // The database's word on a file, short enough for a column.
-std::string VerdictColumn(const FileResult& file) {
+std::string FileVerdictColumn(const FileResult& file) {
   if (!file.accurateRipV1) return "-";
-  const AccurateRipVerdict& verdict = file.accurateRip;
-  switch (verdict.kind) {
-    case AccurateRipVerdict::Kind::Accurate:
-      return "accurate v" + std::to_string(verdict.version) + " (" + std::to_string(verdict.confidence) + "/" +
-             std::to_string(verdict.totalConfidence) + ")";
-    case AccurateRipVerdict::Kind::NotAccurate: return "not accurate";
-    case AccurateRipVerdict::Kind::NotInDatabase: return "not in database";
-    case AccurateRipVerdict::Kind::NotVerified: break;
-  }
-  return "not verified";
+  return VerdictColumn(file.accurateRip);
 }
 
 std::string_view VerdictKey(AccurateRipVerdict::Kind kind) {
@@ -187,19 +178,8 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   file.accurateRipV1 ? json.String(Hex(*file.accurateRipV1)) : json.Null();
   json.Key("accuraterip_v2");
   file.accurateRipV2 ? json.String(Hex(*file.accurateRipV2)) : json.Null();
-  json.Key("accuraterip").BeginObject();
-  json.Key("verdict").String(VerdictKey(file.accurateRip.kind));
-  json.Key("version").Number(file.accurateRip.version);
-  json.Key("confidence").Number(file.accurateRip.confidence);
-  json.Key("total_confidence").Number(file.accurateRip.totalConfidence);
-  json.Key("text").String(ripper::VerdictText(file.accurateRip));
-  json.Key("other_pressings").BeginArray();
-  for (const ripper::OtherPressing& other : file.otherPressings) {
-    json.BeginObject().Key("shift").Number(other.shift).Key("version").Number(other.version);
-    json.Key("confidence").Number(other.confidence).EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
+  json.Key("accuraterip");
+  AccurateRipJson(json, file.accurateRip, file.otherPressings);
   json.Key("jitter_detected").Number(p.jitterDetected);
   json.Key("jitter_corrections").Number(p.jitterCorrected);
   json.Key("jitter_errors").Number(p.jitterErrors);
@@ -225,6 +205,35 @@ void FileJson(JsonWriter& json, const FileResult& file) {
 
 }  // namespace
 
+std::string VerdictColumn(const AccurateRipVerdict& verdict) {
+  switch (verdict.kind) {
+    case AccurateRipVerdict::Kind::Accurate:
+      return "accurate v" + std::to_string(verdict.version) + " (" + std::to_string(verdict.confidence) + "/" +
+             std::to_string(verdict.totalConfidence) + ")";
+    case AccurateRipVerdict::Kind::NotAccurate: return "not accurate";
+    case AccurateRipVerdict::Kind::NotInDatabase: return "not in database";
+    case AccurateRipVerdict::Kind::NotVerified: break;
+  }
+  return "not verified";
+}
+
+void AccurateRipJson(JsonWriter& json, const AccurateRipVerdict& verdict,
+                     const std::vector<ripper::OtherPressing>& otherPressings) {
+  json.BeginObject();
+  json.Key("verdict").String(VerdictKey(verdict.kind));
+  json.Key("version").Number(verdict.version);
+  json.Key("confidence").Number(verdict.confidence);
+  json.Key("total_confidence").Number(verdict.totalConfidence);
+  json.Key("text").String(ripper::VerdictText(verdict));
+  json.Key("other_pressings").BeginArray();
+  for (const ripper::OtherPressing& other : otherPressings) {
+    json.BeginObject().Key("shift").Number(other.shift).Key("version").Number(other.version);
+    json.Key("confidence").Number(other.confidence).EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
 std::string SummaryText(const RipSummary& summary) {
   std::string text =
       "track  frames  CRC32     AR v1     AR v2     AccurateRip          jitter  retries  complete\n";
@@ -239,7 +248,7 @@ std::string SummaryText(const RipSummary& summary) {
     char line[256];
     std::snprintf(line, sizeof line, "   %02d %7u  %s  %-8s  %-8s  %-19s  %6d  %7d  %s\n", file.planned.number,
                   file.frames, Hex(file.crc32).c_str(), HexOrDash(whole ? file.accurateRipV1 : std::nullopt).c_str(),
-                  HexOrDash(whole ? file.accurateRipV2 : std::nullopt).c_str(), VerdictColumn(file).c_str(), jitter, retries,
+                  HexOrDash(whole ? file.accurateRipV2 : std::nullopt).c_str(), FileVerdictColumn(file).c_str(), jitter, retries,
                   delivered ? "yes" : ("NO: " + ripper::FileProblem(file)).c_str());
     text += line;
     if (delivered) ++complete;

@@ -30,6 +30,11 @@ bool WriteNewFile(const std::filesystem::path& path, std::string_view text);
 // not written to. Null, with the reason in errno, otherwise.
 std::FILE* OpenMadeFile(const std::filesystem::path& path);
 
+// Opens for reading the plain file `name` (one name, no folder in it) inside `folder`: never
+// through a link, nor anything but a plain file (a FIFO would hang the reader), so that a name
+// in a file the user was given cannot reach outside the folder. Null, with the reason in errno
+// (ELOOP for a link, EINVAL for anything else that is not a plain file), otherwise.
+std::FILE* OpenPlainFileIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 // Flushes the file's bytes to the disk; `path` must be a file, not a link to one.
 bool SyncFile(const std::filesystem::path& path);
 // Flushes the folder's names, so that a rename within it outlives a power cut.

@@ -119,10 +119,7 @@ std::string Unproven(const RipSummary& summary) {
   for (const auto& file : summary.files) {
     count += file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate ? 1 : 0;
   }
-  if (count == 0) return {};
-  return std::to_string(count) + " of " + std::to_string(summary.files.size()) +
-         " tracks do not match the AccurateRip database (another pressing, or damage that reads the same "
-         "every time)";
+  return NotConfirmedText(count, summary.files.size());
 }
 
 RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const std::string& writeError,

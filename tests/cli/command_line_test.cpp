@@ -49,6 +49,13 @@ TEST(CliCommandLineTest, ReadsTheCommandsWithOperands) {
   EXPECT_EQ(Parse({})->command, Command::Help);
   EXPECT_EQ(Parse({"rip", "--bogus", "--help"}).Ok(), false);
   EXPECT_EQ(Parse({"rip", "--help"})->command, Command::Help);
+  const auto verify = Parse({"verify", "--json", "--", "-rip-"});
+  ASSERT_TRUE(verify.Ok()) << verify.Error();
+  EXPECT_EQ(verify->command, Command::Verify);
+  EXPECT_EQ(verify->verifyTarget, "-rip-");
+  const auto info = Parse({"info", "--offline", "--virtual"});
+  ASSERT_TRUE(info.Ok()) << info.Error();
+  EXPECT_TRUE(info->offline);
 }
 
 TEST(CliCommandLineTest, RefusesMistakesWithAReason) {
@@ -80,6 +87,10 @@ TEST(CliCommandLineTest, RefusesMistakesWithAReason) {
       {{"speed"}, "speed needs"},
       {{"eject", "now"}, "unexpected argument 'now'"},
       {{"play", "1", "2"}, "unexpected argument '2'"},
+      {{"verify"}, "verify needs a cue sheet or a rip's folder"},
+      {{"verify", "a", "b"}, "unexpected argument 'b'"},
+      {{"verify", "a", "--offline"}, "--offline does not apply"},
+      {{"info", "x"}, "unexpected argument 'x'"},
   };
   for (const auto& c : cases) {
     std::string joined;

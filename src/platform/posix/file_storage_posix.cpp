@@ -79,6 +79,35 @@ std::FILE* OpenMadeFile(const std::filesystem::path& path) {
   return file;
 }
 
+std::FILE* OpenPlainFileIn(const std::filesystem::path& folder, const std::filesystem::path& name) {
+  if (name.empty() || name.has_parent_path() || name == "." || name == "..") {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return nullptr;
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int openError = errno;
+  ::close(dir);
+  if (fd < 0) {
+    errno = openError;
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 bool WriteNewFile(const std::filesystem::path& path, std::string_view text) {
   const int fd = OpenNew(path);
   if (fd < 0) return false;

@@ -71,4 +71,11 @@ std::string VerdictText(const AccurateRipVerdict& verdict) {
   return "not verified: " + (verdict.reason.empty() ? std::string("no reason given") : verdict.reason);
 }
 
+std::string NotConfirmedText(std::size_t notAccurate, std::size_t tracks) {
+  if (notAccurate == 0) return {};
+  return std::to_string(notAccurate) + " of " + std::to_string(tracks) +
+         " tracks do not match the AccurateRip database (another pressing, or damage that reads the same "
+         "every time)";
+}
+
 }  // namespace pelorin::ripper

@@ -1,6 +1,7 @@
 // What the database says of one ripped track, judged from its two checksums.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,5 +25,10 @@ AccurateRipVerdict JudgeTrack(const AccurateRipLookup& lookup, int trackIndex, s
 // "accurately ripped (v2, confidence 12 of 15)", "not accurate (15 submissions)",
 // "not in the database", "not verified: REASON".
 std::string VerdictText(const AccurateRipVerdict& verdict);
+
+// Why whole files still prove nothing of some tracks: `notAccurate` of `tracks` are known to the
+// database by other checksums. Empty when there are none. A rip and a verify of its files say
+// it alike.
+std::string NotConfirmedText(std::size_t notAccurate, std::size_t tracks);
 
 }  // namespace pelorin::ripper

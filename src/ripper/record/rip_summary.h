@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/accuraterip/other_pressings.h"
 #include "ripper/disc/disc_codes.h"
 #include "ripper/offset/read_window.h"
 #include "ripper/output/file_place.h"
@@ -34,14 +35,6 @@ struct SecureResult {
   // Test and copy were compared, and every frame they disagreed on, or either reported as
   // uncorrected jitter or unreadable, was settled by re-reads.
   bool settled = false;
-};
-
-// A track that does not match the database at the rip's offset may match at another: a pressing
-// of the disc cut that many samples apart from the one the database knows.
-struct OtherPressing {
-  std::int32_t shift = 0;  // samples from the rip's own correction
-  int version = 1;
-  int confidence = 0;
 };
 
 // A peak of 32768 is full scale.

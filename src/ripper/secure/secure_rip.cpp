@@ -8,6 +8,7 @@
 #include "engine/extraction_types.h"
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
+#include "ripper/accuraterip/other_pressings.h"
 #include "ripper/offset/offset_match.h"
 #include "ripper/output/discarding_writer.h"
 #include "ripper/output/file_commit.h"
@@ -20,20 +21,8 @@
 namespace pelorin::ripper {
 namespace {
 
-// The track's entry in the database's answer: its place among the disc's audio tracks, except on
-// a disc that starts with its data track, whose answer keeps an empty entry for that track.
-int AudioIndex(const DiscLayout& disc, int number) {
-  const bool dataFirst = !disc.tracks.empty() && !disc.tracks.front().audio;
-  int index = 0;
-  for (const TrackEntry& track : disc.tracks) {
-    if (track.number == number) return track.audio ? index : -1;
-    if (track.audio || dataFirst) ++index;
-  }
-  return -1;
-}
-
 void Judge(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup) {
-  const int index = file.planned.wholeTrack ? AudioIndex(disc, file.planned.number) : -1;
+  const int index = file.planned.wholeTrack ? AccurateRipTrackIndex(disc, file.planned.number) : -1;
   if (index < 0 || !file.accurateRipV1 || !file.accurateRipV2) {
     file.accurateRip = {.kind = AccurateRipVerdict::Kind::NotVerified, .reason = "not a whole track"};
     return;
@@ -54,17 +43,15 @@ std::string WrittenPath(const FileResult& file) {
   return file.writtenAs.empty() ? file.planned.path.string() : file.writtenAs;
 }
 
-// Room either side of a track for the search for other pressings: the widest offset drives have.
-constexpr std::int32_t kPressingRoomFrames = 10;
-
 // Where a track that the database does not confirm would match it: its file's audio with ten
 // frames of the disc read either side, searched at every shift in one pass.
-void FindOtherPressings(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup,
-                        StreamReader& reader) {
-  const int index = AudioIndex(disc, file.planned.number);
-  const auto entries = EntriesOfTrack(lookup.response, index);
+void LookForOtherPressings(FileResult& file, const DiscLayout& disc, const AccurateRipLookup& lookup,
+                           StreamReader& reader) {
+  const int index = AccurateRipTrackIndex(disc, file.planned.number);
+  // Nothing to compare with is worth no read of the disc.
+  if (EntriesOfTrack(lookup.response, index).empty()) return;
   const std::vector<std::uint8_t> audio = ReadPcmFrames(file.writtenAs, 0, file.planned.Frames());
-  if (entries.empty() || audio.empty()) return;
+  if (audio.empty()) return;
   StreamRead before;
   StreamRead after;
   const std::int32_t roomBefore = std::min(kPressingRoomFrames, file.planned.start);
@@ -78,15 +65,12 @@ void FindOtherPressings(FileResult& file, const DiscLayout& disc, const Accurate
   room.insert(room.end(), before.audio.begin(), before.audio.end());
   room.insert(room.end(), audio.begin(), audio.end());
   room.insert(room.end(), after.audio.begin(), after.audio.end());
-  const OffsetSearchTrack track{.audio = room,
-                                .trackStart = static_cast<std::int64_t>(before.audio.size() / 4),
-                                .trackSamples = file.planned.Frames() * kSamplesPerFrame,
-                                .firstAudioTrack = file.planned.firstAudioTrack,
-                                .lastAudioTrack = file.planned.lastAudioTrack};
-  for (const OffsetMatch& match :
-       OtherOffsetMatches(track, entries, static_cast<std::int32_t>(kPressingRoomFrames * kSamplesPerFrame))) {
-    file.otherPressings.push_back({.shift = match.offset, .version = match.version, .confidence = match.confidence});
-  }
+  const PressingSearch search{.audio = room,
+                              .trackStart = static_cast<std::int64_t>(before.audio.size() / 4),
+                              .trackSamples = file.planned.Frames() * kSamplesPerFrame,
+                              .firstAudioTrack = file.planned.firstAudioTrack,
+                              .lastAudioTrack = file.planned.lastAudioTrack};
+  file.otherPressings = FindOtherPressings(search, lookup, index);
 }
 
 // Passes a pass's events on, and keeps the blocks it reported as not proven: those whose jitter
@@ -272,7 +256,7 @@ void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLay
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
   for (FileResult& file : summary.files) {
     if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
-      FindOtherPressings(file, disc, lookup, reader);
+      LookForOtherPressings(file, disc, lookup, reader);
     }
   }
 }
