@@ -126,30 +126,6 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
   json.EndArray().EndObject();
 }
 
-std::string_view CtdbKey(ripper::CtdbResult::Kind kind) {
-  switch (kind) {
-    case ripper::CtdbResult::Kind::Accurate: return "accurate";
-    case ripper::CtdbResult::Kind::Differs: return "differs";
-    case ripper::CtdbResult::Kind::NotVerified: break;
-  }
-  return "not_verified";
-}
-
-void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb) {
-  json.Key("ctdb").BeginObject();
-  json.Key("id");
-  StringOrNull(json, ctdb.id);
-  json.Key("lookup");
-  StringOrNull(json, ctdb.lookup);
-  json.Key("verdict").String(CtdbKey(ctdb.kind));
-  json.Key("confidence").Number(ctdb.confidence).Key("total_confidence").Number(ctdb.total);
-  json.Key("shift").Number(ctdb.shift);
-  Spans(json, "repaired", ctdb.repaired);
-  json.Key("repaired_samples").Number(ctdb.repairedSamples);
-  json.Key("text").String(ripper::CtdbVerdictText(ctdb));
-  json.EndObject();
-}
-
 void FileJson(JsonWriter& json, const FileResult& file) {
   const FileProgress empty;
   const FileProgress& p = file.progress ? *file.progress : empty;
@@ -215,6 +191,34 @@ std::string VerdictColumn(const AccurateRipVerdict& verdict) {
     case AccurateRipVerdict::Kind::NotVerified: break;
   }
   return "not verified";
+}
+
+namespace {
+
+std::string_view CtdbKey(ripper::CtdbResult::Kind kind) {
+  switch (kind) {
+    case ripper::CtdbResult::Kind::Accurate: return "accurate";
+    case ripper::CtdbResult::Kind::Differs: return "differs";
+    case ripper::CtdbResult::Kind::NotVerified: break;
+  }
+  return "not_verified";
+}
+
+}  // namespace
+
+void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb) {
+  json.Key("ctdb").BeginObject();
+  json.Key("id");
+  StringOrNull(json, ctdb.id);
+  json.Key("lookup");
+  StringOrNull(json, ctdb.lookup);
+  json.Key("verdict").String(CtdbKey(ctdb.kind));
+  json.Key("confidence").Number(ctdb.confidence).Key("total_confidence").Number(ctdb.total);
+  json.Key("shift").Number(ctdb.shift);
+  Spans(json, "repaired", ctdb.repaired);
+  json.Key("repaired_samples").Number(ctdb.repairedSamples);
+  json.Key("text").String(ripper::CtdbVerdictText(ctdb));
+  json.EndObject();
 }
 
 void AccurateRipJson(JsonWriter& json, const AccurateRipVerdict& verdict,

@@ -20,6 +20,9 @@ std::string VerdictColumn(const ripper::AccurateRipVerdict& verdict);
 // what a rip's summary and a verify say of each track.
 void AccurateRipJson(JsonWriter& json, const ripper::AccurateRipVerdict& verdict,
                      const std::vector<ripper::OtherPressing>& otherPressings);
+// {"id":...,"lookup":...,"verdict":...,"confidence":...,"total_confidence":...,"shift":...,"repaired":[...],
+// "repaired_samples":...,"text":...}: the CUETools database's word on the disc, in a rip's summary and a verify.
+void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb);
 // {"summary":{"complete":...,"cue_sheet":...,"log":...,"setup":{...},"disc":{...},"files":[...]}}
 // on one line: the facts of the rip log. `disc` gives the table of contents; without it the
 // disc's tracks are an empty list.

@@ -81,6 +81,7 @@ std::string VerifyText(const ripper::RipVerification& verification) {
   }
   text += std::to_string(accurate) + " of " + std::to_string(verification.tracks.size()) +
           " tracks accurately ripped\n";
+  text += "CUETools database: " + Shown(ripper::CtdbVerdictText(verification.ctdb)) + "\n";
   return text;
 }
 
@@ -119,6 +120,7 @@ std::string VerifyJson(const ripper::RipVerification& verification) {
     json.EndObject();
   }
   json.EndArray();
+  CtdbJson(json, verification.ctdb);
   json.Key("verdict").String(VerdictKey(verification.verdict.kind));
   json.Key("why");
   verification.verdict.why.empty() ? json.Null() : json.String(verification.verdict.why);

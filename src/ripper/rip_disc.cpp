@@ -5,8 +5,6 @@
 #include "drive/cd_drive.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
-#include "ripper/ctdb/ctdb_lookup.h"
-#include "ripper/ctdb/ctdb_toc.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
@@ -88,38 +86,19 @@ AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const ChoiceWords
   return lookup;
 }
 
-// The CUETools database's versions of the disc, asked beside AccurateRip before the rip.
-CtdbContext AskCtdb(const DiscLayout& disc, bool offline, const ChoiceWords& words, const std::string& version) {
-  CtdbContext context;
-  context.toc = ctdb::CtdbTocOf(disc);
-  context.http.userAgent = "pelorin/" + version;
-  if (!context.toc) {
-    context.lookup.reason = "the disc has no audio track";
-  } else if (offline) {
-    context.lookup.reason = "offline (" + words.offline + ")";
-  } else {
-    context.lookup = ctdb::LookUpCtdb(*context.toc, context.http);
-  }
-  return context;
-}
-
-std::string LookupWords(const ctdb::CtdbLookup& lookup) {
-  using State = ctdb::CtdbLookup::State;
-  return lookup.state == State::Found           ? "found"
-         : lookup.state == State::NotInDatabase ? "not in the database"
-                                                : "not verified: " + lookup.reason;
-}
-
 // Why a rip whose files are all in place still does not prove its audio: tracks the database
 // knows but whose checksums it does not hold. Empty when there are none.
 std::string Unproven(const RipSummary& summary) {
   // The second database vouches for the whole disc's audio, whatever pressing the first one knows.
   if (summary.ctdb.kind == CtdbResult::Kind::Accurate) return {};
   std::size_t count = 0;
+  std::size_t accurate = 0;
   for (const auto& file : summary.files) {
     count += file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate ? 1 : 0;
+    accurate += file.accurateRip.kind == AccurateRipVerdict::Kind::Accurate ? 1 : 0;
   }
-  return NotConfirmedText(count, summary.files.size());
+  if (std::string why = NotConfirmedText(count, summary.files.size()); !why.empty()) return why;
+  return CtdbUnprovenText(summary.ctdb, accurate == summary.files.size());
 }
 
 RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const std::string& writeError,
@@ -187,7 +166,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
 
   RipSetup setup;
   const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
-  const CtdbContext ctdb = AskCtdb(disc, asked.offline, asked.words, version);
+  const CtdbContext ctdb = AskCtdb(disc, asked.offline, asked.words.offline, version);
   const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                                 .mendable = request.format != AudioFormat::Mp3,
                                 .limits = {},

@@ -13,6 +13,7 @@
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/musicbrainz/musicbrainz_disc_id.h"
 #include "ripper/output/crc32.h"
+#include "ripper/secure/ctdb_pass.h"
 #include "ripper/verify/log_toc.h"
 #include "ripper/verify/rip_cue.h"
 #include "ripper/verify/rip_file_audio.h"
@@ -196,7 +197,7 @@ AccurateRipLookup AskAccurateRip(const DiscLayout& disc, const std::string& vers
   return lookup;
 }
 
-RipVerdict Judge(const std::vector<VerifiedTrack>& tracks) {
+RipVerdict Judge(const std::vector<VerifiedTrack>& tracks, const CtdbResult& ctdb) {
   std::size_t problems = 0;
   std::size_t notAccurate = 0;
   for (const VerifiedTrack& track : tracks) {
@@ -208,8 +209,32 @@ RipVerdict Judge(const std::vector<VerifiedTrack>& tracks) {
                                               " tracks are not whole in the files (missing, damaged, or not the "
                                               "track's length)"};
   }
-  std::string why = NotConfirmedText(notAccurate, tracks.size());
+  // The second database vouches for the whole disc's audio, whatever pressing the first one knows.
+  std::size_t accurate = 0;
+  for (const VerifiedTrack& track : tracks) accurate += track.accurateRip.kind == AccurateRipVerdict::Kind::Accurate ? 1 : 0;
+  std::string why = ctdb.kind == CtdbResult::Kind::Accurate ? std::string() : NotConfirmedText(notAccurate, tracks.size());
+  if (why.empty()) why = CtdbUnprovenText(ctdb, accurate == tracks.size());
   return {why.empty() ? RipVerdict::Kind::Proven : RipVerdict::Kind::Unproven, std::move(why)};
+}
+
+// The CUETools database judges the disc's audio as a whole: from the first audio track's INDEX 01
+// to the last one's end, as the files hold it.
+void JudgeByTheSecondDatabase(const DiscLayout& disc, const std::vector<TrackSpan>& spans,
+                              const std::vector<FileEntry>& files, const std::string& version,
+                              RipVerification& verification) {
+  const CtdbContext context = AskCtdb(disc, false, {}, version);
+  const std::string lookup = LookupWords(context.lookup);
+  std::optional<std::uint64_t> from, to;
+  for (const TrackSpan& span : spans) {
+    if (!span.cue->audio) continue;
+    if (!from) from = span.first;
+    to = span.end;
+  }
+  verification.ctdb = JudgeAudioByCtdb(context, [&](const std::function<void(std::span<const std::uint8_t>)>& take) {
+    return from && ReadStream(files, *from, *to, take).Ok();
+  });
+  verification.ctdb.id = context.toc ? context.toc->id : std::string();
+  verification.ctdb.lookup = lookup;
 }
 
 }  // namespace
@@ -347,7 +372,8 @@ Result<RipVerification> VerifyRip(const VerifyRequest& request) {
     }
     verification.tracks.push_back(std::move(track));
   }
-  verification.verdict = Judge(verification.tracks);
+  if (identified) JudgeByTheSecondDatabase(disc, spans, files, request.version, verification);
+  verification.verdict = Judge(verification.tracks, verification.ctdb);
   return verification;
 }
 

@@ -12,6 +12,7 @@
 #include "ripper/accuraterip/accurate_rip_verdict.h"
 #include "ripper/accuraterip/other_pressings.h"
 #include "ripper/disc/disc_layout.h"
+#include "ripper/record/rip_summary.h"
 #include "ripper/result.h"
 #include "ripper/rip_disc.h"
 
@@ -46,6 +47,7 @@ struct RipVerification {
   std::string accurateRipId;        // the database path of the disc's answer
   std::string accurateRipLookup;    // "found", "not in the database", "not verified: REASON"
   std::vector<VerifiedTrack> tracks;
+  CtdbResult ctdb;                  // the CUETools database's word on the disc's whole audio
   RipVerdict verdict;               // as a rip's: proven, unproven or incomplete
 };
 

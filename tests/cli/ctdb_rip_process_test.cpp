@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include "disc_fixtures.h"
 #include "ripper/ctdb/ctdb_lookup.h"
 #include "ripper/ctdb/ctdb_reference.h"
@@ -172,6 +174,36 @@ TEST(CliCtdbRipProcessTest, FramesLeftInDoubtAreMendedFromTheParityToTheDiscsByt
     const std::string log = ReadText(summary["log"].get<std::string>());
     EXPECT_NE(log.find("Verdict:         accurate after a repair of"), std::string::npos) << log;
   }
+}
+
+// Yesterday's files judged by the database as a rip is: confirmed as they were written, and told
+// apart from the disc once a byte of them is wrong.
+TEST(CliCtdbRipProcessTest, AVerifyOfEarlierFilesAsksTheSecondDatabaseToo) {
+  TempDir dir;
+  const auto bin = WriteDisc(dir);
+  const std::string out = dir.File("rip");
+  ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("disc.cue"), "--out", out, "--offline"}).status, 0);
+  LoopbackHttpServer server;
+  server.Serve(kLookup, {.status = 200, .body = Document(Entry(bin, 1, 6, 0, false))});
+  const std::vector<std::string> env{"PELORIN_CTDB_URL=" + server.BaseUrl()};
+
+  ProcessResult verify = RunPelorin({"verify", out, "--json"}, env);
+  EXPECT_EQ(verify.status, 0) << verify.err;
+  json ctdbJson = json::parse(verify.out)["verify"]["ctdb"];
+  EXPECT_EQ(ctdbJson["verdict"], "accurate");
+  EXPECT_EQ(ctdbJson["confidence"], 6);
+  EXPECT_NE(RunPelorin({"verify", out}, env).out.find("CUETools database: accurate, confidence 6 of 6"), std::string::npos);
+
+  {
+    std::fstream track(out + "/track02.wav", std::ios::in | std::ios::out | std::ios::binary);
+    track.seekp(44 + 400 * kFrameBytes + 1001);
+    track.put('\x55');
+  }
+  verify = RunPelorin({"verify", out, "--json"}, env);
+  EXPECT_EQ(verify.status, 5) << verify.err;
+  ctdbJson = json::parse(verify.out)["verify"]["ctdb"];
+  EXPECT_EQ(ctdbJson["verdict"], "differs") << ctdbJson;
+  EXPECT_NE(verify.err.find("the CUETools database knows the disc by other audio"), std::string::npos) << verify.err;
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 namespace pelorin::ripper {
 
+std::string CtdbUnprovenText(const CtdbResult& result, bool everyTrackAccurate) {
+  if (result.kind != CtdbResult::Kind::Differs || everyTrackAccurate) return {};
+  return "the CUETools database knows the disc by other audio (another pressing, or damage that reads the same "
+         "every time)";
+}
+
 std::string CtdbVerdictText(const CtdbResult& result) {
   const std::string confidence =
       "confidence " + std::to_string(result.confidence) + " of " + std::to_string(result.total);

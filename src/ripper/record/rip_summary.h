@@ -89,6 +89,9 @@ struct CtdbResult {
 
 // The verdict in the words the log and the summary give it.
 std::string CtdbVerdictText(const CtdbResult& result);
+// Why the database's entries leave the audio unproven: empty unless they differ from it and the
+// first database does not confirm every track.
+std::string CtdbUnprovenText(const CtdbResult& result, bool everyTrackAccurate);
 
 // How the rip was set up, as its log records it.
 struct RipSetup {

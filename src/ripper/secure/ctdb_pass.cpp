@@ -123,17 +123,54 @@ std::vector<FrameSpan> Without(const std::vector<FrameSpan>& spans, FrameSpan co
 
 }  // namespace
 
+CtdbContext AskCtdb(const DiscLayout& disc, bool offline, const std::string& offlineWords, const std::string& version) {
+  CtdbContext context;
+  context.toc = ctdb::CtdbTocOf(disc);
+  context.http.userAgent = "pelorin/" + version;
+  if (!context.toc) {
+    context.lookup.reason = "the disc has no audio track";
+  } else if (offline) {
+    context.lookup.reason = "offline (" + offlineWords + ")";
+  } else {
+    context.lookup = ctdb::LookUpCtdb(*context.toc, context.http);
+  }
+  return context;
+}
+
+std::string LookupWords(const ctdb::CtdbLookup& lookup) {
+  using State = ctdb::CtdbLookup::State;
+  return lookup.state == State::Found           ? "found"
+         : lookup.state == State::NotInDatabase ? "not in the database"
+                                                : "not verified: " + lookup.reason;
+}
+
 CtdbResult JudgeByCtdb(const CtdbContext& context, const std::vector<FileResult>& files, const FilePath& path) {
+  if (!context.toc) return JudgeAudioByCtdb(context, {});
+  const auto tiles = WholeDisc(*context.toc, files);
+  if (!tiles && context.lookup.state == ctdb::CtdbLookup::State::Found) {
+    return NotVerified("the database judges the whole disc, and this rip is not all of its audio");
+  }
+  return JudgeAudioByCtdb(context, [&](const std::function<void(std::span<const std::uint8_t>)>& take) {
+    return tiles && StreamAudio(*tiles, path, take);
+  });
+}
+
+CtdbResult JudgeAudioByCtdb(const CtdbContext& context, const AudioStream& stream) {
   using State = ctdb::CtdbLookup::State;
   if (!context.toc) return NotVerified("the disc has no audio the database can name");
   if (context.lookup.state == State::NotInDatabase) return NotVerified("not in the database");
   if (context.lookup.state != State::Found) return NotVerified(context.lookup.reason);
-  const auto tiles = WholeDisc(*context.toc, files);
-  if (!tiles) return NotVerified("the database judges the whole disc, and this rip is not all of its audio");
 
   ctdb::SyndromeAccumulator accumulator;
-  if (!StreamAudio(*tiles, path, [&](std::span<const std::uint8_t> pcm) { accumulator.Add(pcm); })) {
+  std::int64_t bytes = 0;
+  if (!stream([&](std::span<const std::uint8_t> pcm) {
+        accumulator.Add(pcm);
+        bytes += static_cast<std::int64_t>(pcm.size());
+      })) {
     return NotVerified("the files could not be read back");
+  }
+  if (bytes != std::int64_t{context.toc->audioEnd - context.toc->audioStart} * kFrameBytes) {
+    return NotVerified("the files do not hold the disc's whole audio");
   }
   const DiscSyndromes syndromes = std::move(accumulator).Finish();
   if (syndromes.Rows() < 1) return NotVerified("the disc is too short for the database");
@@ -145,9 +182,11 @@ CtdbResult JudgeByCtdb(const CtdbContext& context, const std::vector<FileResult>
   for (const Placed& p : placed) {
     const std::int32_t shift = p.placement.shiftSamples;
     if (!crcs.contains(shift)) {
-      const auto crc = CrcOf(*tiles, path, syndromes.Words(), shift);
-      if (!crc) return NotVerified("the files could not be read back");
-      crcs[shift] = *crc;
+      ctdb::RegionCrc crc(syndromes.Words(), shift);
+      if (!stream([&](std::span<const std::uint8_t> pcm) { crc.Add(pcm); })) {
+        return NotVerified("the files could not be read back");
+      }
+      crcs[shift] = crc.Value();
     }
     if (crcs[shift] == p.entry->crc) {
       result.kind = CtdbResult::Kind::Accurate;
