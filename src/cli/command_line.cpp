@@ -31,7 +31,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 28> kOptions{{
+constexpr std::array<OptionSpec, 30> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -43,6 +43,7 @@ constexpr std::array<OptionSpec, 28> kOptions{{
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
+    {"--id3", true, Scope::Rip},         {"--embed-cover", false, Scope::Rip},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -118,6 +119,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--single-pass") line.singlePass = true;
   if (name == "--offline") line.offline = true;
   if (name == "--scan") line.scan = true;
+  if (name == "--embed-cover") line.tagging.embedCover = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return InOptionWords(parsed.FailedField(), parsed.Error());
@@ -142,6 +144,11 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--release") {
     if (value.empty()) return "--release needs a MusicBrainz release id";
     line.release = std::string(value);
+    return {};
+  }
+  if (name == "--id3") {
+    if (value != "2.3" && value != "2.4") return "--id3 " + std::string(value) + ": expected 2.3 or 2.4";
+    line.tagging.id3v23 = value == "2.3";
     return {};
   }
   if (name == "--tracks") return take(ParseTrackList(value), line.rip.tracks);

@@ -30,6 +30,12 @@ bool WriteNewFile(const std::filesystem::path& path, std::string_view text);
 // not written to. Null, with the reason in errno, otherwise.
 std::FILE* OpenMadeFile(const std::filesystem::path& path);
 
+// Opens, for reading and writing as it is, the plain file of a single name at `path` that this
+// process made: never through a link, never a file that shares its storage with another name.
+// A descriptor for the caller to own, or -1 with the reason in errno. The tag library takes a
+// descriptor, so that what it rewrites is the file the rip made, whatever took the name since.
+int OpenMadeFileForUpdate(const std::filesystem::path& path);
+
 // Flushes the file's bytes to the disk; `path` must be a file, not a link to one.
 bool SyncFile(const std::filesystem::path& path);
 // Flushes the folder's names, so that a rename within it outlives a power cut.

@@ -63,7 +63,7 @@ void MusicBrainzClient::Pace() {
 
 MusicBrainzLookup MusicBrainzClient::LookUpDisc(const std::string& discId) {
   if (!LooksLikeDiscId(discId)) return Unavailable("'" + discId + "' is not a disc id");
-  const std::string url = BaseUrl() + "/ws/2/discid/" + discId + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+  const std::string url = BaseUrl() + "/ws/2/discid/" + discId + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
   Result<HttpAnswer> answer = Result<HttpAnswer>::Fail("not asked");
   for (int attempt = 0; attempt < 2; ++attempt) {
     Pace();

@@ -4,6 +4,7 @@
 // reads settle them, or are reported with their frame ranges.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "control/pelorin_host.h"
@@ -22,6 +23,9 @@ struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
   RereadLimits limits;
+  // Once every pass is over, before any file is flushed and takes its name: what the rip adds to
+  // the files under their marked names (the tags known only now).
+  std::function<void(RipSummary&)> beforeCommit{};
 };
 
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
