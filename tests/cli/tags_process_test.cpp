@@ -244,6 +244,11 @@ TEST_F(CliTagsProcessTest, AMissingRefusedOrHostileCoverNeverStopsTheRip) {
       {"cut short", {.status = 200, .body = cut}, "none: the answer (2000 bytes) is not a whole JPEG or PNG image"},
       {"too big", {.status = 200, .body = Jpeg(10 * 1024 * 1024 + 1)}, "none: no cover could be fetched from the Cover Art Archive (the answer is larger than 10485760 bytes)"},
       {"a PNG", {.status = 200, .body = png}, "(PNG, 20 bytes); saved as cover.png"},
+      // Redirects are followed three times at most, and only to http and https addresses.
+      {"a loop", {.status = 307, .body = "", .headers = {{"Location", Front()}}},
+       "none: no cover could be fetched from the Cover Art Archive (more than 3 redirects)"},
+      {"a local file", {.status = 307, .body = "", .headers = {{"Location", "file:///etc/passwd"}}},
+       "none: no cover could be fetched from the Cover Art Archive (refused to go to an address that is not http or https)"},
   };
   int n = 0;
   for (const Case& c : cases) {

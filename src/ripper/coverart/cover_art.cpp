@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ripper/musicbrainz/musicbrainz_lookup.h"
+
 namespace pelorin::ripper {
 namespace {
 
@@ -73,7 +75,8 @@ CoverArt FetchFrontCover(const std::string& releaseId, const std::string& versio
   if (!LooksLikeMbid(releaseId)) return None("the release id is not one the archive knows");
   options = FilledFrom(std::move(options), CoverArtHttpOptions());
   options.maxBytes = std::min(options.maxBytes, kMaxCoverBytes);
-  if (options.userAgent.empty()) options.userAgent = "pelorin/" + version;
+  // The archive is MusicBrainz's own, and asks what the service asks of the programs that use it.
+  if (options.userAgent.empty()) options.userAgent = MusicBrainzUserAgent(version);
   const auto answer = HttpGet(BaseUrl() + "/release/" + releaseId + "/front", options);
   if (!answer.Ok()) return None("no cover could be fetched from the Cover Art Archive (" + answer.Error() + ")");
   if (answer->status == kHttpNotFound) return None("the Cover Art Archive has no front cover of release " + releaseId);
