@@ -101,8 +101,9 @@ void SetId3(TagLib::ID3v2::Tag& tag, const Comments& comments, Id3Version versio
     const auto* known = std::find_if(std::begin(kId3Fields), std::end(kId3Fields),
                                      [&key](const Id3Field& field) { return field.field == key; });
     if (known != std::end(kId3Fields) && known->frame == nullptr) {
-      if (key != "MUSICBRAINZ_TRACKID") continue;
-      if (Frame* old = UniqueFileIdentifierFrame::findByOwner(&tag, kRecordingOwner)) tag.removeFrame(old);
+      // An identifier holds 64 bytes at most; a longer one is no recording id.
+      if (key != "MUSICBRAINZ_TRACKID" || values.front().size() > 64) continue;
+      while (Frame* old = UniqueFileIdentifierFrame::findByOwner(&tag, kRecordingOwner)) tag.removeFrame(old);
       tag.addFrame(new UniqueFileIdentifierFrame(kRecordingOwner, TagLib::ByteVector(values.front().data(),
                                                                                       static_cast<unsigned>(values.front().size()))));
       continue;
@@ -110,7 +111,7 @@ void SetId3(TagLib::ID3v2::Tag& tag, const Comments& comments, Id3Version versio
     const bool ownFrame = known != std::end(kId3Fields) && known->description == nullptr;
     if (!ownFrame) {
       const TagLib::String description = Text(known != std::end(kId3Fields) ? std::string_view(known->description) : key);
-      if (Frame* old = UserTextIdentificationFrame::find(&tag, description)) tag.removeFrame(old);
+      while (Frame* old = UserTextIdentificationFrame::find(&tag, description)) tag.removeFrame(old);
       auto* frame = new UserTextIdentificationFrame(TagLib::String::UTF8);
       frame->setDescription(description);
       frame->setText(Values(values, version));
