@@ -6,12 +6,12 @@
 #   install-deps.sh --native   only what building and running the native tool needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev libflac-dev libmp3lame-dev libexpat1-dev)
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev zlib1g-dev nettle-dev libcurl4-openssl-dev libflac-dev libmp3lame-dev libexpat1-dev libtag1-dev)
 if [ "${1:-}" != "--native" ]; then
   packages+=(
     cuetools tmux python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libdiscid-dev libcdio-dev cd-paranoia time sox
-    # flac, metaflac and lame judge the FLAC and MP3 files the suites write
-    flac lame
+    # flac, metaflac, lame and mutagen judge the FLAC and MP3 files the suites write
+    flac lame python3-mutagen
     # a real browser draws each rip's picture (tests/cli/rip_picture_process_test.cpp)
     chromium
     # the peers the virtual drive is tried with through pelorin vdrive (tests/vdrive)

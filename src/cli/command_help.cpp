@@ -51,7 +51,7 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 27> kOptionTexts{{
+constexpr std::array<OptionText, 29> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
     {Group::Drive, "-d, --drive PATH", "a drive by its device node, or a link to one (/dev/sr0, /dev/cdrom)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
@@ -84,6 +84,9 @@ constexpr std::array<OptionText, 27> kOptionTexts{{
     {Group::Rip, "--offline", "look nothing up: every track is \"not verified: offline\", and MusicBrainz\nis not asked"},
     {Group::Rip, "--release ID",
      "the MusicBrainz release to name and tag the files by, when several hold\nthe disc (default: the first)"},
+    {Group::Rip, "--id3 VERSION", "the MP3 files' tags as ID3v2.4 or 2.3, for players that read no later\nversion (default: 2.4)"},
+    {Group::Rip, "--embed-cover",
+     "the release's front cover (from the Cover Art Archive) in every FLAC and\nMP3 file too, not only beside them as cover.jpg"},
     {Group::Rip, "--blocks N", "frames per read (1 to 27)"},
     {Group::Rip, "--retries N", "read attempts per block (1 to 99)"},
     {Group::Rip, "--speed N", "read speed as a multiple of 1x (1 to 255)"},

@@ -33,7 +33,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 29> kOptions{{
+constexpr std::array<OptionSpec, 31> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -46,6 +46,7 @@ constexpr std::array<OptionSpec, 29> kOptions{{
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
     {"--no-picture", false, Scope::Rip},
+    {"--id3", true, Scope::Rip},         {"--embed-cover", false, Scope::Rip},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -124,6 +125,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--offline") line.offline = true;
   if (name == "--no-picture") line.rip.picture = false;
   if (name == "--scan") line.scan = true;
+  if (name == "--embed-cover") line.tagging.embedCover = true;
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return InOptionWords(parsed.FailedField(), parsed.Error());
@@ -148,6 +150,11 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--release") {
     if (value.empty()) return "--release needs a MusicBrainz release id";
     line.release = std::string(value);
+    return {};
+  }
+  if (name == "--id3") {
+    if (value != "2.3" && value != "2.4") return "--id3 " + std::string(value) + ": expected 2.3 or 2.4";
+    line.tagging.id3v23 = value == "2.3";
     return {};
   }
   if (name == "--tracks") return take(ParseTrackList(value), line.rip.tracks);

@@ -46,6 +46,7 @@ struct CommandLine {
   bool offline = false;              // rip, info --offline: no AccurateRip or MusicBrainz look-up
   bool scan = false;                 // toc --scan: pregaps, catalogue number and ISRCs from the sub-channel
   std::optional<std::string> release;  // rip --release: the MusicBrainz release to tag and name by
+  ripper::TagChoices tagging;        // rip --id3, --embed-cover
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
 };
 

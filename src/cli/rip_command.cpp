@@ -23,6 +23,7 @@ ExitStatus RunRip(const CommandLine& line) {
                                        .release = line.release,
                                        .offline = line.offline,
                                        .singlePass = line.singlePass,
+                                       .tagging = line.tagging,
                                        .tuning = line.tuning,
                                        .words = RipperWords()};
   const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, *disc, request, display);

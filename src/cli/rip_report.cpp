@@ -104,6 +104,8 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
   StringOrNull(json, setup.musicBrainzLookup);
   json.Key("musicbrainz_release_id");
   StringOrNull(json, setup.musicBrainzReleaseId);
+  json.Key("cover_art");
+  StringOrNull(json, setup.coverArt);
   json.Key("leadout");
   disc != nullptr ? json.Number(disc->leadOut) : json.Null();
   json.Key("tracks").BeginArray();

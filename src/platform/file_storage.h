@@ -35,6 +35,13 @@ std::FILE* OpenMadeFile(const std::filesystem::path& path);
 // in a file the user was given cannot reach outside the folder. Null, with the reason in errno
 // (ELOOP for a link, EINVAL for anything else that is not a plain file), otherwise.
 std::FILE* OpenPlainFileIn(const std::filesystem::path& folder, const std::filesystem::path& name);
+
+// Opens, for reading and writing as it is, the plain file of a single name at `path` that this
+// process made: never through a link, never a file that shares its storage with another name.
+// A descriptor for the caller to own, or -1 with the reason in errno. The tag library takes a
+// descriptor, so that what it rewrites is the file the rip made, whatever took the name since.
+int OpenMadeFileForUpdate(const std::filesystem::path& path);
+
 // Flushes the file's bytes to the disk; `path` must be a file, not a link to one.
 bool SyncFile(const std::filesystem::path& path);
 // Flushes the folder's names, so that a rename within it outlives a power cut.

@@ -5,10 +5,12 @@
 #include "drive/cd_drive.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
+#include "ripper/coverart/cover_art.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
+#include "ripper/output/atomic_file.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/folder_claim.h"
 #include "ripper/output/rip_folder.h"
@@ -119,6 +121,24 @@ RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const 
   return {RipVerdict::Kind::Incomplete, std::move(why)};
 }
 
+// The release's front cover, asked for once the release is known; nothing about it stops the rip.
+CoverArt AskForCover(const DiscTags& tags, bool offline, const ChoiceWords& words, const std::string& version) {
+  if (offline) return {.image = nullptr, .status = "not asked (" + words.offline + ")"};
+  if (tags.musicBrainzReleaseId.empty()) {
+    return {.image = nullptr, .status = "not asked: no MusicBrainz release names the disc"};
+  }
+  return FetchFrontCover(tags.musicBrainzReleaseId, version);
+}
+
+// Beside the files, made as every record of the rip is: whole under its name, or not at all.
+std::string SaveCover(const CoverArt& cover, const std::filesystem::path& folder) {
+  if (!cover.image) return cover.status;
+  const std::string_view bytes(reinterpret_cast<const char*>(cover.image->bytes.data()), cover.image->bytes.size());
+  const auto written = WriteFileAtomically(folder / CoverFileName(*cover.image), bytes);
+  if (!written.Ok()) return cover.status + "; " + written.Error();
+  return cover.status + "; saved as " + CoverFileName(*cover.image).string();
+}
+
 }  // namespace
 
 RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayout& disc, const RipDiscRequest& asked,
@@ -154,7 +174,10 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
     return {.failure = failure, .done = {}};
   }
   if (std::string removed = LeftoversNotice(claim.removed); !removed.empty()) observer.Warning(removed);
-  const auto output = RipOutput::Create(*plan, request.format);
+  const CoverArt cover = AskForCover(request.tags, asked.offline, asked.words, version);
+  const TagStyle style{.id3 = asked.tagging.id3v23 ? Id3Version::V23 : Id3Version::V24,
+                       .embedded = asked.tagging.embedCover ? cover.image : nullptr};
+  const auto output = RipOutput::Create(*plan, request.format, style);
   if (const auto folder = PrepareFolder(*plan); !folder.Ok()) return Refused(Kind::Request, folder);
 
   std::vector<std::string> notices;
@@ -167,10 +190,27 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   RipSetup setup;
   const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
   const CtdbContext ctdb = AskCtdb(disc, asked.offline, asked.words.offline, version);
-  const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
-                                .mendable = request.format != AudioFormat::Mp3,
-                                .limits = {},
-                                .ctdb = &ctdb};
+  SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
+                          .mendable = request.format != AudioFormat::Mp3,
+                          .limits = {},
+                          .ctdb = &ctdb,
+                          .beforeCommit = {}};
+  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
+  // track, once the audio is read so that they cannot change how the rip reads it. The files
+  // take them, and the verdicts, before they are flushed and take their names.
+  DiscPregaps pregaps;
+  DiscTags found;  // what the sub-channel adds to what the names and tags had
+  secure.beforeCommit = [&](RipSummary& passed) {
+    if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
+      pregaps = FindDiscPregaps(DriveQReader(*drive), disc);
+      if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
+      for (const auto& [number, isrc] : pregaps.isrcs) {
+        if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
+      }
+      passed.codes = pregaps;
+    }
+    if (const auto tagged = TagVerdicts(passed, found, request.format, style); !tagged.Ok()) observer.Notice(tagged.Error());
+  };
   const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
@@ -184,21 +224,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   summary.setup.readOffset = plan->readOffset;
   summary.setup.musicBrainzLookup = tags->status;
   summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
-  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
-  // track, once the audio is read so that they cannot change how the rip reads it.
-  DiscPregaps pregaps;
-  DiscTags found;  // what the sub-channel adds to what the names and tags had
-  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
-    pregaps = FindDiscPregaps(DriveQReader(*drive), disc);
-    if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
-    for (const auto& [number, isrc] : pregaps.isrcs) {
-      if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
-    }
-    summary.codes = pregaps;
-  }
-  if (request.format == AudioFormat::Flac) {
-    if (const auto tagged = TagVerdicts(summary, found); !tagged.Ok()) observer.Notice(tagged.Error());
-  }
+  if (!cover.status.empty()) summary.setup.coverArt = SaveCover(cover, plan->cueSheet.parent_path());
   const RipLogHeader header{.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset};
   const auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
   done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),

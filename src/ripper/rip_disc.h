@@ -3,13 +3,15 @@
 // Whoever calls it parses and presents; everything between is the ripper's.
 //
 // In order: the read offset is chosen (given, else remembered for the drive's model);
-// MusicBrainz, else the disc's CD-Text, names and tags the files; the rip is planned once, and
+// MusicBrainz, else the disc's CD-Text, names and tags the files, and the Cover Art Archive gives
+// the release's front cover; the rip is planned once, and
 // its reads placed again should the drive, asked once, read past the disc's edges; a given
 // offset is remembered, the control tuned; the folder is made and locked for the rip
 // (output/folder_claim.h), what a stopped rip left there removed, and the folder tried; the
 // AccurateRip database is asked; the passes run (copy, test, re-reads, other pressings); the Q
-// sub-channel's pregaps and codes are read; FLAC files take the verdicts as tags; then the cue
-// sheet, the playlist, the sealed log and the rip's picture are written.
+// sub-channel's pregaps and codes are read; FLAC and MP3 files take the verdicts as tags and
+// only then their names; then the cover, the cue sheet, the playlist, the sealed log and the
+// rip's picture are written.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +51,19 @@ struct RipTuning {
   std::optional<std::int16_t> speed;
 };
 
+// How the FLAC and MP3 files are tagged beyond what is known of the disc.
+struct TagChoices {
+  bool id3v23 = false;      // MP3 tags as ID3v2.3, for players that read no later version; else ID3v2.4
+  bool embedCover = false;  // the release's front cover in every file too, not only beside them
+};
+
 struct RipDiscRequest {
   RipRequest files;                      // which files, where, named how, in which format
   std::optional<std::int32_t> offset;    // the drive's read offset, given: used and remembered for its model
   std::optional<std::string> release;    // the MusicBrainz release to name and tag by
   bool offline = false;                  // neither AccurateRip nor MusicBrainz is asked
   bool singlePass = false;               // no test pass, no re-reads
+  TagChoices tagging;
   RipTuning tuning;
   ChoiceWords words;
 };

@@ -83,6 +83,8 @@ TEST(CliBadInput, CommandLineMistakesAreUsageErrors) {
       {{"rip", "--virtual", "--jitter-mode", ""}, 2, "pelorin: --jitter-mode: unknown value '' (expected none, onerror, always)"},
       {{"rip", "--virtual", "--jitter-mode", "3"}, 2, "pelorin: --jitter-mode: unknown value '3'"},
       {{"rip", "--virtual", "--format", "ogg"}, 2, "pelorin: --format: unknown value 'ogg' (expected wav, flac, mp3)"},
+      {{"rip", "--virtual", "--id3", "2.2"}, 2, "pelorin: --id3 2.2: expected 2.3 or 2.4" + kSee},
+      {{"toc", "--virtual", "--embed-cover"}, 2, "pelorin: --embed-cover does not apply to this command" + kSee},
       {{"speed", "--virtual", "0"}, 2, "pelorin: speed: expected a whole number from 1 to 255, got '0'"},
       {{"speed", "--virtual", "256"}, 2, "pelorin: speed: expected a whole number from 1 to 255"},
       // A negative number looks like an option unless -- comes first.

@@ -55,6 +55,22 @@ TEST(CliDiscCodesProcessTest, PregapsCodesAndFlagsReachTheCueSheetAndTheTags) {
   EXPECT_EQ(second.out, "");
 }
 
+// MP3 files take the codes as FLAC files do, in the frames taggers read them from.
+TEST(CliDiscCodesProcessTest, TheSubChannelsCodesReachMp3TagsToo) {
+  if (RunProcess({"/usr/bin/python3", "-c", "import mutagen"}).status != 0) GTEST_SKIP() << "python3's mutagen is the oracle";
+  TempDir dir;
+  WriteText(dir.Path() / "disc.json", kDisc);
+  const auto rip = RunPelorin({"rip", "--image", dir.File("disc.json"), "-o", dir.File("out"), "-f", "mp3", "--offline",
+                               "--single-pass", "-t", "1"});
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  const auto tags = RunProcess({"/usr/bin/python3", "-c",
+                                "import sys\nfrom mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                "print(t['TSRC'].text[0], t['TXXX:BARCODE'].text[0])",
+                                dir.File("out/track01.mp3")});
+  EXPECT_EQ(tags.status, 0) << tags.err;
+  EXPECT_EQ(tags.out, "GBAYE6700149 4006381333931\n");
+}
+
 // The same disc as a sheet gives it, which can say four channels: 150 frames before track 1 (its
 // pregap, where a hidden track lies), a pregap of 75 frames before track 2, and CD-Text for the
 // disc and two of its tracks.

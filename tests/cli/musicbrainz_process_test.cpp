@@ -38,7 +38,7 @@ class CliMusicBrainzProcessTest : public ::testing::Test {
     const auto toc = RunPelorin({"toc", "--image", dir_.File("disc.json"), "--json"});
     ASSERT_EQ(toc.status, 0) << toc.err;
     discId_ = nlohmann::json::parse(toc.out)["musicbrainz_id"];
-    path_ = "/ws/2/discid/" + discId_ + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+    path_ = "/ws/2/discid/" + discId_ + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
   }
 
   ProcessResult Rip(const std::string& out, std::vector<std::string> more = {}) {
@@ -83,17 +83,18 @@ TEST_F(CliMusicBrainzProcessTest, FlacFilesAreTaggedWithTheRelease) {
   ASSERT_EQ(rip.status, 0) << rip.err;
   const auto tags = RunProcess({"metaflac", "--export-tags-to=-", (dir_.Path() / "flac" / "02 The Band - Café au lait.flac").string()});
   ASSERT_EQ(tags.status, 0) << tags.err;
+  // metaflac lists them as the tag writer keeps them, by name.
   const std::string crc = "CRC32=";
   const auto at = tags.out.find(crc);
   ASSERT_NE(at, std::string::npos) << tags.out;
   EXPECT_EQ(tags.out.substr(0, at),
-            "TITLE=Café au lait\nARTIST=The Band\nALBUM=Songs\nALBUMARTIST=The Band\nTRACKNUMBER=2\nTRACKTOTAL=3\n"
-            "DISCNUMBER=2\nDISCTOTAL=2\nDATE=1999-03-01\nBARCODE=4006381333931\nMUSICBRAINZ_DISCID=" + discId_ + "\n"
-            "MUSICBRAINZ_ALBUMID=rel-1\nMUSICBRAINZ_ALBUMARTISTID=rel-1-artist\nMUSICBRAINZ_ARTISTID=rel-1-artist\n"
-            "MUSICBRAINZ_TRACKID=rel-1-r2\nMUSICBRAINZ_RELEASETRACKID=rel-1-t2\n"
-            "ACCURATERIPRESULT=not verified: offline: could not connect to 127.0.0.1\n");
-  // Eight hexadecimal digits and the end.
-  EXPECT_EQ(tags.out.size(), at + crc.size() + 9) << tags.out;
+            "ACCURATERIPRESULT=not verified: offline: could not connect to 127.0.0.1\nALBUM=Songs\nALBUMARTIST=The Band\n"
+            "ALBUMARTISTSORT=The Band\nARTIST=The Band\nARTISTSORT=The Band\nBARCODE=4006381333931\n");
+  EXPECT_EQ(tags.out.substr(at + crc.size() + 9),
+            "DATE=1999-03-01\nDISCNUMBER=2\nDISCTOTAL=2\nMUSICBRAINZ_ALBUMARTISTID=rel-1-artist\n"
+            "MUSICBRAINZ_ALBUMID=rel-1\nMUSICBRAINZ_ARTISTID=rel-1-artist\nMUSICBRAINZ_DISCID=" + discId_ + "\n"
+            "MUSICBRAINZ_RELEASETRACKID=rel-1-t2\nMUSICBRAINZ_TRACKID=rel-1-r2\nTITLE=Café au lait\nTRACKNUMBER=2\n"
+            "TRACKTOTAL=3\n") << tags.out;
 }
 
 TEST_F(CliMusicBrainzProcessTest, SeveralReleasesTheFirstWithANoticeOrTheOneAskedFor) {

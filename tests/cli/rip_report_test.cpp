@@ -121,7 +121,7 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
       "blocks":27,"retries":5,"speed":0})"));
   EXPECT_EQ(s.at("disc"), nlohmann::json::parse(R"j({"cddb_id":"0A02B803","musicbrainz_id":null,"accuraterip_id":null,
       "accuraterip_lookup":null,"musicbrainz_lookup":"not asked (--offline)","musicbrainz_release_id":null,
-      "catalog":"0602517484085","leadout":1300,"tracks":[{"number":2,"start":1000,"length":300,"audio":true,
+      "cover_art":null,"catalog":"0602517484085","leadout":1300,"tracks":[{"number":2,"start":1000,"length":300,"audio":true,
       "copy_permitted":true,"pre_emphasis":true,"pregap_start":850,"isrc":"USRC17607839"}]})j"));
   const auto& f = s.at("files").at(0);
   EXPECT_EQ(f.at("written_as"), "/m/t2.wav");

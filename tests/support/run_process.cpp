@@ -202,6 +202,7 @@ std::vector<std::string> ToolEnvironment(std::vector<std::string> env) {
   if (!given("PELORIN_ACCURATERIP_URL=")) env.push_back("PELORIN_ACCURATERIP_URL=http://127.0.0.1:9");
   if (!given("PELORIN_MUSICBRAINZ_URL=")) env.push_back("PELORIN_MUSICBRAINZ_URL=http://127.0.0.1:9");
   if (!given("PELORIN_CTDB_URL=")) env.push_back("PELORIN_CTDB_URL=http://127.0.0.1:9");
+  if (!given("PELORIN_COVERART_URL=")) env.push_back("PELORIN_COVERART_URL=http://127.0.0.1:9");
   return env;
 }
 

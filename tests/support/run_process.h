@@ -17,7 +17,8 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // `environment` with what keeps the tool under test to itself: an empty configuration folder
-// and AccurateRip and MusicBrainz addresses where nothing answers, unless the test gives its own.
+// and AccurateRip, MusicBrainz and Cover Art Archive addresses where nothing answers, unless the test
+// gives its own.
 std::vector<std::string> ToolEnvironment(std::vector<std::string> environment);
 
 // Runs the tool (`args` from PelorinArgs) in its test environment until a line of its standard

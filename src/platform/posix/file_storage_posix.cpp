@@ -108,6 +108,18 @@ std::FILE* OpenPlainFileIn(const std::filesystem::path& folder, const std::files
   return file;
 }
 
+int OpenMadeFileForUpdate(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
 bool WriteNewFile(const std::filesystem::path& path, std::string_view text) {
   const int fd = OpenNew(path);
   if (fd < 0) return false;

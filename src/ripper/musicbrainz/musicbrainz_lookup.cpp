@@ -29,10 +29,6 @@ bool LooksLikeDiscId(const std::string& id) {
          });
 }
 
-std::string UserAgent(const std::string& version, std::string_view contact) {
-  return "pelorin/" + version + " ( " + (contact.empty() ? std::string("CD ripper") : std::string(contact)) + " )";
-}
-
 MusicBrainzLookup Unavailable(std::string reason) {
   MusicBrainzLookup lookup;
   lookup.reason = std::move(reason);
@@ -40,6 +36,11 @@ MusicBrainzLookup Unavailable(std::string reason) {
 }
 
 }  // namespace
+
+std::string MusicBrainzUserAgent(const std::string& version) {
+  const std::string_view contact = PELORIN_CONTACT;
+  return "pelorin/" + version + " ( " + (contact.empty() ? std::string("CD ripper") : std::string(contact)) + " )";
+}
 
 HttpOptions MusicBrainzHttpOptions() {
   using namespace std::chrono_literals;
@@ -52,7 +53,7 @@ MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options)
   options_.maxBytes = std::min(options_.maxBytes, kMaxMusicBrainzResponseBytes);
   // The service asks each program to name itself, its version and a way to reach whoever runs
   // it; a build says where with PELORIN_CONTACT, since no address is right for every copy.
-  options_.userAgent = UserAgent(version, PELORIN_CONTACT);
+  options_.userAgent = MusicBrainzUserAgent(version);
 }
 
 void MusicBrainzClient::Pace() {
@@ -63,7 +64,7 @@ void MusicBrainzClient::Pace() {
 
 MusicBrainzLookup MusicBrainzClient::LookUpDisc(const std::string& discId) {
   if (!LooksLikeDiscId(discId)) return Unavailable("'" + discId + "' is not a disc id");
-  const std::string url = BaseUrl() + "/ws/2/discid/" + discId + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+  const std::string url = BaseUrl() + "/ws/2/discid/" + discId + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
   Result<HttpAnswer> answer = Result<HttpAnswer>::Fail("not asked");
   for (int attempt = 0; attempt < 2; ++attempt) {
     Pace();

@@ -21,6 +21,10 @@ struct MusicBrainzLookup {
   std::string reason;                        // Unavailable: why, in words for the user
 };
 
+// How the program names itself to the MetaBrainz services (this one, the Cover Art Archive):
+// its name, `version`, and where whoever runs it can be reached.
+std::string MusicBrainzUserAgent(const std::string& version);
+
 // The service's limits, the ones docs/cli.md promises: 5 s to connect, 15 s for the whole answer,
 // 5 s with nothing received, and kMaxMusicBrainzResponseBytes of answer.
 HttpOptions MusicBrainzHttpOptions();

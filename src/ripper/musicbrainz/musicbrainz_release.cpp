@@ -55,19 +55,36 @@ class Reader {
     Wrong(where + " is not an object");
     return false;
   }
-  // "Name1 & Name2": each credit's name and its join phrase, as the release prints them.
-  void Credit(const json& object, const std::string& where, std::string& name, std::string& id) {
+  // "Name1 & Name2": each credit's name and its join phrase, as the release prints them; the
+  // same with each artist's sort name, and every artist's id, as taggers keep them.
+  struct Credited {
+    std::string name;
+    std::string sortName;
+    std::vector<std::string> ids;
+  };
+  Credited Credit(const json& object, const std::string& where) {
+    Credited out;
     const json* credits = Array(object, "artist-credit", where, 100);
-    if (credits == nullptr) return;
+    if (credits == nullptr) return out;
     for (std::size_t i = 0; i < credits->size(); ++i) {
       const json& credit = (*credits)[i];
       const std::string place = where + ".artist-credit[" + std::to_string(i) + "]";
-      if (!Object(credit, place)) return;
-      name += Text(credit, "name", place) + Text(credit, "joinphrase", place);
+      if (!Object(credit, place)) return out;
+      const std::string name = Text(credit, "name", place);
+      const std::string join = Text(credit, "joinphrase", place);
+      std::string sortName;
       const auto artist = credit.find("artist");
-      if (i == 0 && artist != credit.end() && artist->is_object()) id = Text(*artist, "id", place + ".artist");
+      if (artist != credit.end() && artist->is_object()) {
+        sortName = Text(*artist, "sort-name", place + ".artist");
+        if (std::string id = Text(*artist, "id", place + ".artist"); !id.empty()) out.ids.push_back(std::move(id));
+      }
+      out.name += name + join;
+      // An artist without a sort name sorts under the name credited.
+      out.sortName += (sortName.empty() ? name : sortName) + join;
     }
-    if (name.size() > kMaxTextBytes) name.resize(kMaxTextBytes);
+    if (out.name.size() > kMaxTextBytes) out.name.resize(kMaxTextBytes);
+    if (out.sortName.size() > kMaxTextBytes) out.sortName.resize(kMaxTextBytes);
+    return out;
   }
   void Wrong(std::string why) {
     if (error.empty()) error = std::move(why);
@@ -111,7 +128,14 @@ Result<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<con
     release.date = reader.Text(entry, "date", where);
     release.country = reader.Text(entry, "country", where);
     release.barcode = reader.Text(entry, "barcode", where);
-    reader.Credit(entry, where, release.artist, release.artistId);
+    Reader::Credited credit = reader.Credit(entry, where);
+    release.artist = std::move(credit.name);
+    release.artistSort = std::move(credit.sortName);
+    release.artistIds = std::move(credit.ids);
+    const auto group = entry.find("release-group");
+    if (group != entry.end() && !group->is_null() && reader.Object(*group, where + ".release-group")) {
+      release.releaseGroupId = reader.Text(*group, "id", where + ".release-group");
+    }
     const json* media = reader.Array(entry, "media", where, kMaxMedia);
     if (media == nullptr) continue;
     release.mediumCount = static_cast<int>(media->size());
@@ -132,7 +156,10 @@ Result<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<con
         track.position = reader.Number(entryTrack, "position", at, static_cast<int>(t) + 1);
         track.title = reader.Text(entryTrack, "title", at);
         track.id = reader.Text(entryTrack, "id", at);
-        reader.Credit(entryTrack, at, track.artist, track.artistId);
+        Reader::Credited trackCredit = reader.Credit(entryTrack, at);
+        track.artist = std::move(trackCredit.name);
+        track.artistSort = std::move(trackCredit.sortName);
+        track.artistIds = std::move(trackCredit.ids);
         const auto recording = entryTrack.find("recording");
         if (recording != entryTrack.end() && recording->is_object()) {
           track.recordingId = reader.Text(*recording, "id", at + ".recording");
@@ -152,12 +179,14 @@ DiscTags MusicBrainzRelease::TagsFor(const DiscLayout& disc, std::string_view di
   tags.source = "MusicBrainz";
   tags.album = title;
   tags.albumArtist = artist;
+  tags.albumArtistSort = artistSort;
   tags.date = date;
   tags.catalog = barcode;
   tags.discNumber = mediumPosition;
   tags.discTotal = mediumCount;
   tags.musicBrainzReleaseId = id;
-  tags.musicBrainzAlbumArtistId = artistId;
+  tags.musicBrainzAlbumArtistIds = artistIds;
+  tags.musicBrainzReleaseGroupId = releaseGroupId;
   tags.musicBrainzDiscId = std::string(discId);
   std::vector<int> audio;
   for (const auto& track : disc.tracks) {
@@ -168,10 +197,13 @@ DiscTags MusicBrainzRelease::TagsFor(const DiscLayout& disc, std::string_view di
     if (track.position < 1 || static_cast<std::size_t>(track.position) > audio.size()) continue;
     TrackTags& tagged = tags.tracks[audio[static_cast<std::size_t>(track.position - 1)]];
     tagged.title = track.title;
-    tagged.artist = track.artist.empty() ? artist : track.artist;
+    // A track without a credit of its own is the release's artist's.
+    const bool own = !track.artist.empty();
+    tagged.artist = own ? track.artist : artist;
+    tagged.artistSort = own ? track.artistSort : artistSort;
     tagged.musicBrainzTrackId = track.id;
     tagged.musicBrainzRecordingId = track.recordingId;
-    tagged.musicBrainzArtistId = track.artistId.empty() ? artistId : track.artistId;
+    tagged.musicBrainzArtistIds = track.artistIds.empty() ? artistIds : track.artistIds;
   }
   return tags;
 }

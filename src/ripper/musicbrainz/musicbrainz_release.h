@@ -19,7 +19,8 @@ struct MusicBrainzTrack {
   int position = 0;               // on the medium, from 1
   std::string title;
   std::string artist;             // the credit as printed: names and join phrases
-  std::string artistId;           // the first credited artist
+  std::string artistSort;         // the same with each artist's sort name
+  std::vector<std::string> artistIds;  // every credited artist, in order
   std::string id;                 // the track
   std::string recordingId;
 };
@@ -28,7 +29,9 @@ struct MusicBrainzRelease {
   std::string id;
   std::string title;
   std::string artist;
-  std::string artistId;
+  std::string artistSort;
+  std::vector<std::string> artistIds;
+  std::string releaseGroupId;
   std::string date;
   std::string country;
   std::string barcode;
@@ -43,7 +46,7 @@ struct MusicBrainzRelease {
 // A body no larger than this is read; a bigger one is refused whole before it is parsed.
 inline constexpr std::size_t kMaxMusicBrainzResponseBytes = 4 * 1024 * 1024;
 
-// The body of /ws/2/discid/ID?inc=recordings+artist-credits&fmt=json. Releases without a medium
+// The body of /ws/2/discid/ID?inc=recordings+artist-credits+release-groups&fmt=json. Releases without a medium
 // that holds `discId` are left out; fields of the wrong type are refused with the place named.
 // Texts are kept as the database gave them (file names and tags make them safe where they go).
 Result<std::vector<MusicBrainzRelease>> ParseMusicBrainzDiscAnswer(std::span<const std::uint8_t> body,

@@ -17,17 +17,9 @@ constexpr unsigned kBitsPerSample = 16;
 constexpr unsigned kSampleRate = 44100;
 // flac's own default: a good size for the time it takes.
 constexpr unsigned kCompression = 5;
-// Room for the tags added after the rip (the AccurateRip verdict) and a tagger's later edits.
+// Room, beyond the tags the file is written with, for those added after the rip (the
+// AccurateRip verdict) and a tagger's later edits.
 constexpr unsigned kPaddingBytes = 8192;
-
-bool AppendComment(FLAC__StreamMetadata* block, const std::string& key, const std::string& value) {
-  FLAC__StreamMetadata_VorbisComment_Entry entry;
-  if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, key.c_str(), value.c_str())) {
-    return false;
-  }
-  // The block takes the entry's storage.
-  return FLAC__metadata_object_vorbiscomment_append_comment(block, entry, false);
-}
 
 // 16-bit little-endian samples widened for the encoder, in one pass the compiler can vectorise.
 void Widen(const std::uint8_t* from, std::size_t count, FLAC__int32* to) {
@@ -38,17 +30,16 @@ void Widen(const std::uint8_t* from, std::size_t count, FLAC__int32* to) {
 
 }  // namespace
 
-FlacWriter::FlacWriter(std::map<std::string, Comments> comments) : comments_(std::move(comments)) {}
+FlacWriter::FlacWriter(std::map<std::string, Comments> comments, TagStyle style)
+    : comments_(std::move(comments)), style_(std::move(style)) {}
 
 FlacWriter::~FlacWriter() { Release(); }
 
 void FlacWriter::Release() {
   if (encoder_ != nullptr) FLAC__stream_encoder_delete(encoder_);
   encoder_ = nullptr;
-  for (auto*& block : metadata_) {
-    if (block != nullptr) FLAC__metadata_object_delete(block);
-    block = nullptr;
-  }
+  if (padding_ != nullptr) FLAC__metadata_object_delete(padding_);
+  padding_ = nullptr;
 }
 
 bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
@@ -57,25 +48,17 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
   carried_ = 0;
   path_ = path;
   encoder_ = FLAC__stream_encoder_new();
-  metadata_[0] = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
-  metadata_[1] = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
-  if (encoder_ == nullptr || metadata_[0] == nullptr || metadata_[1] == nullptr) {
+  padding_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
+  if (encoder_ == nullptr || padding_ == nullptr) {
     error_ = path + ": no memory for the FLAC encoder";
     Release();
     return false;
   }
-  metadata_[1]->length = kPaddingBytes;
-  if (const auto found = comments_.find(path); found != comments_.end()) {
-    for (const auto& [key, value] : found->second) {
-      if (!AppendComment(metadata_[0], key, value)) {
-        error_ = path + ": the tag " + key + " cannot be written";
-        Release();
-        return false;
-      }
-    }
-  }
+  const auto found = comments_.find(path);
+  padding_->length = kPaddingBytes + static_cast<unsigned>(FlacTagBytes(
+                                         found != comments_.end() ? found->second : Comments{}, style_));
   if (!SetRipEncoding(encoder_, std::uint64_t{frames} * kSamplesPerFrame) ||
-      !FLAC__stream_encoder_set_metadata(encoder_, metadata_, 2)) {
+      !FLAC__stream_encoder_set_metadata(encoder_, &padding_, 1)) {
     error_ = path + ": the FLAC encoder refused its settings";
     Release();
     return false;
@@ -125,7 +108,12 @@ bool FlacWriter::Close() {
   const bool finished = FLAC__stream_encoder_finish(encoder_) && carried_ == 0;
   if (!finished && error_.empty()) error_ = path_ + ": the FLAC file could not be finished";
   Release();
-  return finished;
+  if (!finished) return false;
+  // The tags go into the room the encoder left, in front of the audio.
+  const auto found = comments_.find(path_);
+  const auto tagged = WriteFileTags(path_, AudioFormat::Flac, found != comments_.end() ? found->second : Comments{}, style_);
+  if (!tagged.Ok()) error_ = tagged.Error();
+  return tagged.Ok();
 }
 
 bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
@@ -136,45 +124,6 @@ bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
          // Checked against the audio as it is encoded, as `flac --verify` does.
          FLAC__stream_encoder_set_verify(encoder, true) &&
          FLAC__stream_encoder_set_total_samples_estimate(encoder, samples);
-}
-
-Result<Done> AddFlacComments(const std::string& path, const Comments& comments) {
-  FLAC__Metadata_Chain* chain = FLAC__metadata_chain_new();
-  if (chain == nullptr) return Result<Done>::Fail(path + ": no memory to tag it");
-  std::string error;
-  if (!FLAC__metadata_chain_read(chain, path.c_str())) {
-    error = path + ": cannot be read to tag it (" +
-            FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)] + ")";
-  } else {
-    FLAC__Metadata_Iterator* it = FLAC__metadata_iterator_new();
-    FLAC__StreamMetadata* block = nullptr;
-    if (it != nullptr) {
-      FLAC__metadata_iterator_init(it, chain);
-      do {
-        if (FLAC__metadata_iterator_get_block_type(it) == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
-          block = FLAC__metadata_iterator_get_block(it);
-        }
-      } while (block == nullptr && FLAC__metadata_iterator_next(it));
-      FLAC__metadata_iterator_delete(it);
-    }
-    for (const auto& [key, value] : comments) {
-      if (block == nullptr || !AppendComment(block, key, value)) {
-        error = path + ": the tag " + key + " cannot be added";
-        break;
-      }
-    }
-    // Padding before the rest: the blocks grow into it and the audio stays where it is.
-    if (error.empty()) {
-      FLAC__metadata_chain_sort_padding(chain);
-      if (!FLAC__metadata_chain_write(chain, true, true)) {
-        error = path + ": the tags cannot be written (" +
-                FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)] + ")";
-      }
-    }
-  }
-  FLAC__metadata_chain_delete(chain);
-  if (!error.empty()) return Result<Done>::Fail(error);
-  return Done{};
 }
 
 }  // namespace pelorin::ripper

@@ -1,6 +1,7 @@
-// FLAC files through libFLAC, in this process: 16-bit stereo at 44.1 kHz as the disc holds it,
-// each file with its Vorbis comments and room (padding) for the tags that are known only once
-// the rip is over, so that adding them never rewrites the audio.
+// FLAC files through libFLAC, in this process: 16-bit stereo at 44.1 kHz as the disc holds it.
+// The encoder leaves room (padding) before the audio for the file's tags, which the tag writer
+// (file_tags.h) fills once the audio is written, and for those known only once the rip is over,
+// so that adding them never moves the audio.
 #pragma once
 
 #include <FLAC/stream_encoder.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ripper/output/file_tags.h"
 #include "ripper/output/file_writer.h"
 #include "ripper/output/vorbis_comments.h"
 #include "ripper/result.h"
@@ -18,7 +20,7 @@ namespace pelorin::ripper {
 class FlacWriter final : public FileWriter {
  public:
   // Comments for each file the control will write, by the path it writes it under.
-  explicit FlacWriter(std::map<std::string, Comments> comments);
+  explicit FlacWriter(std::map<std::string, Comments> comments, TagStyle style = {});
   ~FlacWriter() override;
   FlacWriter(const FlacWriter&) = delete;
   FlacWriter& operator=(const FlacWriter&) = delete;
@@ -32,8 +34,9 @@ class FlacWriter final : public FileWriter {
   void Release();
 
   std::map<std::string, Comments> comments_;
+  TagStyle style_;
   FLAC__StreamEncoder* encoder_ = nullptr;
-  FLAC__StreamMetadata* metadata_[2] = {nullptr, nullptr};  // the comments, the padding
+  FLAC__StreamMetadata* padding_ = nullptr;
   std::string path_;
   std::string error_;
   std::uint8_t carry_[4] = {};  // a stereo sample cut between two writes
@@ -44,9 +47,5 @@ class FlacWriter final : public FileWriter {
 // Sets up an encoder as every FLAC file of a rip is encoded, for a file of `samples` stereo
 // samples; the metadata is the caller's. False when the encoder refused a setting.
 bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples);
-
-// Adds comments to a FLAC file in place, in the padding its writer left; the audio is not
-// touched.
-Result<Done> AddFlacComments(const std::string& path, const Comments& comments);
 
 }  // namespace pelorin::ripper

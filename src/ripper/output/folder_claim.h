@@ -23,7 +23,8 @@ inline constexpr std::string_view kLockFileName = ".pelorin.lock";
 //                              rip.m3u while they are written (the cue sheet's also tries the folder);
 //   .NAME.incomplete.prepared  an audio file's storage taken ahead of its writing;
 //   NAME.flac.incomplete.mending  a FLAC file encoded again with its mends;
-//   NAME.flac.metadata_edit    libFLAC's copy of a FLAC file whose tags outgrow its padding.
+//   NAME.flac.metadata_edit    libFLAC's copy of a FLAC file whose tags outgrew its padding, made
+//                              by versions that tagged through libFLAC.
 // A final name is never one of them.
 bool IsLeftoverName(std::string_view name);
 

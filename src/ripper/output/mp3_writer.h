@@ -1,6 +1,7 @@
 // MP3 files through libmp3lame, in this process: the disc's 16-bit stereo at 44.1 kHz in, VBR
-// at the quality of `lame -V 2` out. Each file opens with an ID3v2 tag made from the same
-// comments a FLAC file of the track carries, and its first frame is mended on close into the
+// at the quality of `lame -V 2` out. Each file opens with an ID3v2 tag made by the tag writer
+// (file_tags.h) from the same fields a FLAC file of the track carries, and its first frame is
+// mended on close into the
 // LAME tag, which tells players the length and the encoder's delay, so that a track plays for
 // exactly its own samples.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ripper/output/file_tags.h"
 #include "ripper/output/file_writer.h"
 #include "ripper/output/vorbis_comments.h"
 
@@ -22,7 +24,7 @@ class Mp3Writer final : public FileWriter {
  public:
   // Comments for each file the control will write, by the path it writes it under; each
   // becomes the ID3v2 frame that taggers read its field from.
-  explicit Mp3Writer(std::map<std::string, Comments> comments);
+  explicit Mp3Writer(std::map<std::string, Comments> comments, TagStyle style = {});
 
   bool Open(const std::string& path, std::uint32_t frames) override;
   bool Write(std::span<const std::uint8_t> audio) override;
@@ -44,6 +46,7 @@ class Mp3Writer final : public FileWriter {
   bool Fail(const std::string& why);
 
   std::map<std::string, Comments> comments_;
+  TagStyle style_;
   std::unique_ptr<lame_global_struct, EncoderClose> encoder_;
   std::unique_ptr<std::FILE, FileClose> file_;
   long audioStart_ = 0;  // where the tag ends: the LAME tag replaces the frame there

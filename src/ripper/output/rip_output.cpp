@@ -17,7 +17,7 @@
 
 namespace pelorin::ripper {
 
-std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format) {
+std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat format, const TagStyle& style) {
   if (format == AudioFormat::Wav) {
     // The control writes the plan's files in its order, under their marked names.
     std::vector<FilePreparer::Planned> files;
@@ -29,8 +29,10 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
   // Both encoders tag a file with the same fields; the MP3 writer finds each its ID3v2 frame.
   std::map<std::string, Comments> comments;
   for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
-  if (format == AudioFormat::Flac) return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments)));
-  return std::make_shared<RipOutput>(plan, std::make_unique<Mp3Writer>(std::move(comments)));
+  if (format == AudioFormat::Flac) {
+    return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments), style));
+  }
+  return std::make_shared<RipOutput>(plan, std::make_unique<Mp3Writer>(std::move(comments), style));
 }
 
 RipOutput::RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer)

@@ -16,6 +16,7 @@
 #include "engine/audio_encoder.h"
 #include "ripper/output/audio_format.h"
 #include "ripper/output/audio_pipeline.h"
+#include "ripper/output/file_tags.h"
 #include "ripper/output/file_writer.h"
 #include "ripper/output/guarded_writer.h"
 #include "ripper/output/track_checksums.h"
@@ -25,8 +26,8 @@ namespace pelorin::ripper {
 
 class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
  public:
-  // The output of the format's writer, in this process.
-  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format);
+  // The output of the format's writer, in this process; FLAC and MP3 files tagged in `style`.
+  static std::shared_ptr<RipOutput> Create(const RipPlan& plan, AudioFormat format, const TagStyle& style = {});
   RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
 
   // What the writer took of the plan's file at `index`, the last time it was written; of a

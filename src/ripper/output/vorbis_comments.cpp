@@ -32,14 +32,15 @@ Comments VorbisCommentsFor(const DiscTags& tags, const PlannedFile& file) {
     if (!value.empty()) comments.emplace_back(key, CommentText(value));
   };
   const TrackTags* track = file.OfATrack() ? tags.Track(file.number) : nullptr;
-  if (track != nullptr) {
-    add("TITLE", track->title);
-    add("ARTIST", track->artist.empty() ? tags.albumArtist : track->artist);
-  } else if (file.OfATrack()) {
-    add("ARTIST", tags.albumArtist);
+  const bool ownArtist = track != nullptr && !track->artist.empty();
+  if (track != nullptr) add("TITLE", track->title);
+  if (file.OfATrack()) {
+    add("ARTIST", ownArtist ? track->artist : tags.albumArtist);
+    add("ARTISTSORT", ownArtist ? track->artistSort : tags.albumArtistSort);
   }
   add("ALBUM", tags.album);
   add("ALBUMARTIST", tags.albumArtist);
+  add("ALBUMARTISTSORT", tags.albumArtistSort);
   if (file.OfATrack()) add("TRACKNUMBER", std::to_string(file.number));
   if (tags.trackTotal > 0) add("TRACKTOTAL", std::to_string(tags.trackTotal));
   // CD-Text does not say which disc of a set it is.
@@ -52,9 +53,11 @@ Comments VorbisCommentsFor(const DiscTags& tags, const PlannedFile& file) {
   add("BARCODE", tags.catalog);
   add("MUSICBRAINZ_DISCID", tags.musicBrainzDiscId);
   add("MUSICBRAINZ_ALBUMID", tags.musicBrainzReleaseId);
-  add("MUSICBRAINZ_ALBUMARTISTID", tags.musicBrainzAlbumArtistId);
+  add("MUSICBRAINZ_RELEASEGROUPID", tags.musicBrainzReleaseGroupId);
+  // One field an artist, as taggers write a credit of several.
+  for (const std::string& id : tags.musicBrainzAlbumArtistIds) add("MUSICBRAINZ_ALBUMARTISTID", id);
   if (track != nullptr) {
-    add("MUSICBRAINZ_ARTISTID", track->musicBrainzArtistId);
+    for (const std::string& id : track->musicBrainzArtistIds) add("MUSICBRAINZ_ARTISTID", id);
     // The recording is what taggers call the track; the track on the release has its own id.
     add("MUSICBRAINZ_TRACKID", track->musicBrainzRecordingId);
     add("MUSICBRAINZ_RELEASETRACKID", track->musicBrainzTrackId);

@@ -1,6 +1,7 @@
 // The Vorbis comments a FLAC file of a rip carries: what is known of its track and its disc, in
 // the field names players and taggers read (TITLE, ARTIST, ALBUM, TRACKNUMBER, the
-// MUSICBRAINZ_* ids ...). Fields not known are left out rather than written empty.
+// MUSICBRAINZ_* ids ...). Fields not known are left out rather than written empty; a field of
+// several values (the ids of a credit of several artists) comes once for each.
 #pragma once
 
 #include <string>

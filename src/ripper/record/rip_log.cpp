@@ -116,6 +116,7 @@ void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes
   Line(text, "MusicBrainz", OrDash(setup.musicBrainzId));
   // What the service said: the release the files were named by, with its id, or why none.
   if (!setup.musicBrainzLookup.empty()) Line(text, "Release", setup.musicBrainzLookup);
+  if (!setup.coverArt.empty()) Line(text, "Cover art", setup.coverArt);
   std::string accurateRip = OrDash(setup.accurateRipId);
   if (!setup.accurateRipLookup.empty()) accurateRip += " (" + setup.accurateRipLookup + ")";
   Line(text, "AccurateRip", accurateRip);

@@ -111,6 +111,7 @@ struct RipSetup {
   std::string accurateRipLookup;         // "found", "not in the database", "not verified: REASON"
   std::string musicBrainzLookup;         // what the service said of the disc, in words; empty: not asked
   std::string musicBrainzReleaseId;      // the release the files were tagged by
+  std::string coverArt;                  // what became of the release's front cover, in words; empty: not asked
 };
 
 

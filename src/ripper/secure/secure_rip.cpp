@@ -268,7 +268,8 @@ Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const
                                 const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   auto rip = RunPasses(host, disc, plan, copy, observer, lookup, options);
   if (rip.Ok() && !observer.StopRequested()) LookForOtherPressings(host, *rip, disc, plan, lookup, options);
-  // Every pass has had its say: only now may a file take its final name.
+  if (rip.Ok() && options.beforeCommit) options.beforeCommit(*rip);
+  // Every pass has had its say, and the files their tags: only now may a file take its final name.
   if (rip.Ok()) CommitFiles(*rip);
   return rip;
 }

@@ -4,6 +4,7 @@
 // reads settle them, or are reported with their frame ranges.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "control/pelorin_host.h"
@@ -26,6 +27,9 @@ struct SecureRipOptions {
   // The CUETools database's answer: the copy is judged by it too, a disc it confirms needs no
   // test pass, and frames re-reads leave in doubt are mended from its parity. Null: not asked.
   const CtdbContext* ctdb = nullptr;
+  // Once every pass is over, before any file is flushed and takes its name: what the rip adds to
+  // the files under their marked names (the tags known only now).
+  std::function<void(RipSummary&)> beforeCommit{};
 };
 
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the

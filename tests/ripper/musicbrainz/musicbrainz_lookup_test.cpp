@@ -18,7 +18,7 @@ using pelorin::testing::ScopedEnv;
 using State = MusicBrainzLookup::State;
 
 constexpr const char* kDisc = "Ou4tNFIkGilSz7nhSuwyoJUztP0-";
-const std::string kPath = std::string("/ws/2/discid/") + kDisc + "?inc=recordings+artist-credits&cdstubs=no&fmt=json";
+const std::string kPath = std::string("/ws/2/discid/") + kDisc + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
 
 HttpOptions Quick() { return {.connectTimeout = 300ms, .totalTimeout = 500ms, .maxBytes = 0, .userAgent = {}}; }
 

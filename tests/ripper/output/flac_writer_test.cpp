@@ -46,12 +46,16 @@ TEST_F(RipperFlacWriterTest, TheAudioDecodesToTheBytesWrittenWithItsTags) {
   ASSERT_TRUE(writer.Write(std::span(audio).subspan(at)));
   ASSERT_TRUE(writer.Close()) << writer.LastError();
   EXPECT_TRUE(testing::FlacDecoded(path) == audio);
-  EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\n");
+  EXPECT_EQ(testing::FlacTags(path), "ARTIST=A=B\nTITLE=Café au lait\nTRACKNUMBER=2\n");
 
-  // Tags added afterwards go into the room left for them; the audio is as it was.
-  EXPECT_TRUE(AddFlacComments(path, {{"ACCURATERIPRESULT", "accurately ripped (v2, confidence 3 of 3)"}}).Ok());
-  EXPECT_EQ(testing::FlacTags(path), "TITLE=Café au lait\nTRACKNUMBER=2\nARTIST=A=B\nACCURATERIPRESULT=accurately ripped (v2, "
-                        "confidence 3 of 3)\n");
+  // Tags set afterwards go into the room left for them, a field given again replacing its
+  // values; the audio is as it was.
+  EXPECT_TRUE(WriteFileTags(path, AudioFormat::Flac,
+                            {{"ACCURATERIPRESULT", "accurately ripped (v2, confidence 3 of 3)"}, {"ARTIST", "A"}, {"ARTIST", "B"}},
+                            {})
+                  .Ok());
+  EXPECT_EQ(testing::FlacTags(path), "ACCURATERIPRESULT=accurately ripped (v2, confidence 3 of 3)\nARTIST=A\nARTIST=B\n"
+                                     "TITLE=Café au lait\nTRACKNUMBER=2\n");
   EXPECT_TRUE(testing::FlacDecoded(path) == audio);
 }
 
@@ -62,7 +66,12 @@ TEST_F(RipperFlacWriterTest, WhatCannotBeWrittenOrTaggedSaysSo) {
   EXPECT_FALSE(writer.Close());
   const std::string notFlac = dir_.File("x.flac");
   std::ofstream(notFlac) << "not a flac file";
-  EXPECT_NE(AddFlacComments(notFlac, {{"A", "b"}}).Error().find("cannot be read to tag it"), std::string::npos);
+  EXPECT_NE(WriteFileTags(notFlac, AudioFormat::Flac, {{"A", "b"}}, {}).Error().find("cannot be read to tag it"),
+            std::string::npos);
+  // Never through a link: the file it names is not the rip's.
+  std::filesystem::create_symlink(notFlac, dir_.File("link.flac"));
+  EXPECT_NE(WriteFileTags(dir_.File("link.flac"), AudioFormat::Flac, {{"A", "b"}}, {}).Error().find("cannot be opened"),
+            std::string::npos);
   // A short file: the last sample cut in half is no file that closes well.
   const std::string path = dir_.File("short.flac");
   ASSERT_TRUE(writer.Open(path, 1));

@@ -98,69 +98,86 @@ TEST_F(RipperMp3WriterTest, TheAudioDecodesToItsOwnLengthNearTheTonesWrittenHowe
   EXPECT_GT(SignalToNoise(decoded), 20.0);
 }
 
+// Each field in the frame taggers read it from, in either version: the whole date is ID3v2.4's
+// TDRC, and ID3v2.3's year and day-and-month frames. (The recording's UFID frame is no text
+// frame; the process tests read it where taggers do.)
 TEST_F(RipperMp3WriterTest, TheTagHoldsEachFieldInTheFrameTaggersReadAndTheAudioFollowsIt) {
-  const std::string path = dir_.File("tagged.mp3");
   const std::string title = "Café au lait \xE2\x98\x95 \xF0\x9D\x84\x9E";  // U+2615, and U+1D11E beyond 16 bits
-  Mp3Writer writer({{path,
-                     {{"TITLE", title},
-                      {"ARTIST", "Zoë"},
-                      {"ALBUM", "Songs"},
-                      {"ALBUMARTIST", "The Band"},
-                      {"TRACKNUMBER", "2"},
-                      {"TRACKTOTAL", "11"},
-                      {"DISCNUMBER", "1"},
-                      {"DISCTOTAL", "2"},
-                      {"DATE", "1999-03-01"},
-                      {"ISRC", "GBAYE6700149"},
-                      {"BARCODE", "4006381333931"},
-                      {"MUSICBRAINZ_DISCID", "Ou4tNFIkGilSz7nhSuwyoJUztP0-"},
-                      {"MUSICBRAINZ_ALBUMID", "rel-1"},
-                      {"MUSICBRAINZ_ALBUMARTISTID", "art-1"},
-                      {"MUSICBRAINZ_ARTISTID", "art-2"},
-                      {"MUSICBRAINZ_TRACKID", "rec-1"},
-                      {"MUSICBRAINZ_RELEASETRACKID", "trk-1"}}}});
-  constexpr std::uint32_t kFrames = 75;
-  const auto audio = Tones(kFrames);
-  ASSERT_TRUE(writer.Open(path, kFrames)) << writer.LastError();
-  ASSERT_TRUE(writer.Write(audio));
-  ASSERT_TRUE(writer.Close()) << writer.LastError();
-
-  const auto bytes = testing::ReadWholeFile(path);
-  std::string error;
-  const auto tag = testing::ReadId3Tag(bytes, error);
-  ASSERT_EQ(error, "");
-  const std::vector<std::pair<std::string, std::string>> expected{
+  const Comments comments{{"TITLE", title},
+                          {"ARTIST", "Zoë"},
+                          {"ARTISTSORT", "Zoë, The"},
+                          {"ALBUM", "Songs"},
+                          {"ALBUMARTIST", "The Band"},
+                          {"ALBUMARTISTSORT", "Band, The"},
+                          {"TRACKNUMBER", "2"},
+                          {"TRACKTOTAL", "11"},
+                          {"DISCNUMBER", "1"},
+                          {"DISCTOTAL", "2"},
+                          {"DATE", "1999-03-01"},
+                          {"ISRC", "GBAYE6700149"},
+                          {"BARCODE", "4006381333931"},
+                          {"MUSICBRAINZ_DISCID", "Ou4tNFIkGilSz7nhSuwyoJUztP0-"},
+                          {"MUSICBRAINZ_ALBUMID", "rel-1"},
+                          {"MUSICBRAINZ_RELEASEGROUPID", "grp-1"},
+                          {"MUSICBRAINZ_ALBUMARTISTID", "art-1"},
+                          {"MUSICBRAINZ_ARTISTID", "art-2"},
+                          {"MUSICBRAINZ_TRACKID", "rec-1"},
+                          {"MUSICBRAINZ_RELEASETRACKID", "trk-1"}};
+  const std::vector<std::pair<std::string, std::string>> common{
       {"TIT2", title},
       {"TPE1", "Zoë"},
+      {"TSOP", "Zoë, The"},
       {"TALB", "Songs"},
       {"TPE2", "The Band"},
+      {"TSO2", "Band, The"},
       {"TRCK", "2/11"},
       {"TPOS", "1/2"},
-      {"TYER", "1999"},
       {"TSRC", "GBAYE6700149"},
       {"TXXX:BARCODE", "4006381333931"},
       {"TXXX:MusicBrainz Disc Id", "Ou4tNFIkGilSz7nhSuwyoJUztP0-"},
       {"TXXX:MusicBrainz Album Id", "rel-1"},
+      {"TXXX:MusicBrainz Release Group Id", "grp-1"},
       {"TXXX:MusicBrainz Album Artist Id", "art-1"},
       {"TXXX:MusicBrainz Artist Id", "art-2"},
       {"TXXX:MusicBrainz Release Track Id", "trk-1"},
-      // The length in milliseconds, from the length the file was opened with.
-      {"TLEN", "1000"},
   };
-  // The frames' order means nothing to a reader; the encoder names itself in words that vary
-  // with its build.
-  std::vector<std::pair<std::string, std::string>> found = tag.frames;
-  std::erase_if(found, [](const auto& frame) { return frame.first == "TSSE"; });
-  std::sort(found.begin(), found.end());
-  std::vector<std::pair<std::string, std::string>> sorted = expected;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(found, sorted);
-  // The first frame after the tag is the LAME tag, mended with the file's length: an MPEG-1
-  // frame whose 32 bytes of side information are followed by its "Xing" mark.
-  ASSERT_GT(bytes.size(), tag.bytes + 40);
-  EXPECT_EQ(bytes[tag.bytes], 0xFF);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[tag.bytes + 36]), 4), "Xing");
-  EXPECT_EQ(Decoded(path).size(), audio.size());
+  struct Case {
+    Id3Version version;
+    std::uint8_t major;
+    std::vector<std::pair<std::string, std::string>> dates;
+  } const cases[] = {
+      {Id3Version::V24, 4, {{"TDRC", "1999-03-01"}}},
+      {Id3Version::V23, 3, {{"TYER", "1999"}, {"TDAT", "0103"}}},
+  };
+  constexpr std::uint32_t kFrames = 75;
+  const auto audio = Tones(kFrames);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.major);
+    const std::string path = dir_.File("tagged" + std::to_string(c.major) + ".mp3");
+    Mp3Writer writer({{path, comments}}, {.id3 = c.version, .embedded = nullptr});
+    ASSERT_TRUE(writer.Open(path, kFrames)) << writer.LastError();
+    ASSERT_TRUE(writer.Write(audio));
+    ASSERT_TRUE(writer.Close()) << writer.LastError();
+
+    const auto bytes = testing::ReadWholeFile(path);
+    std::string error;
+    const auto tag = testing::ReadId3Tag(bytes, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(bytes[3], c.major);
+    // The frames' order means nothing to a reader.
+    std::vector<std::pair<std::string, std::string>> found = tag.frames;
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<std::string, std::string>> expected = common;
+    expected.insert(expected.end(), c.dates.begin(), c.dates.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    // The first frame after the tag is the LAME tag, mended with the file's length: an MPEG-1
+    // frame whose 32 bytes of side information are followed by its "Xing" mark.
+    ASSERT_GT(bytes.size(), tag.bytes + 40);
+    EXPECT_EQ(bytes[tag.bytes], 0xFF);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[tag.bytes + 36]), 4), "Xing");
+    EXPECT_EQ(Decoded(path).size(), audio.size());
+  }
 }
 
 TEST_F(RipperMp3WriterTest, AFileThatCannotBeWrittenSaysTheSystemsReason) {

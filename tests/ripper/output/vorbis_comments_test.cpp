@@ -17,6 +17,7 @@ TEST(RipperVorbisCommentsTest, WhatIsKnownOfTheTrackAndTheDiscInTheirFields) {
   tags.source = "MusicBrainz";
   tags.album = "Songs";
   tags.albumArtist = "The Band";
+  tags.albumArtistSort = "Band, The";
   tags.date = "1999-03-01";
   tags.discNumber = 1;
   tags.discTotal = 2;
@@ -24,18 +25,25 @@ TEST(RipperVorbisCommentsTest, WhatIsKnownOfTheTrackAndTheDiscInTheirFields) {
   tags.catalog = "4006381333931";
   tags.musicBrainzDiscId = "disc.id-";
   tags.musicBrainzReleaseId = "rel";
-  tags.musicBrainzAlbumArtistId = "band";
-  tags.tracks[3] = {.title = "Third", .artist = "Guest", .isrc = "GBAYE6700149", .musicBrainzTrackId = "trk",
-                    .musicBrainzRecordingId = "rec", .musicBrainzArtistId = "guest"};
+  tags.musicBrainzAlbumArtistIds = {"band"};
+  tags.musicBrainzReleaseGroupId = "group";
+  tags.tracks[3] = {.title = "Third", .artist = "Guest & The Band", .artistSort = "Guest & Band, The",
+                    .isrc = "GBAYE6700149", .musicBrainzTrackId = "trk", .musicBrainzRecordingId = "rec",
+                    .musicBrainzArtistIds = {"guest", "band"}};
   EXPECT_EQ(VorbisCommentsFor(tags, Track(3)),
-            (Comments{{"TITLE", "Third"}, {"ARTIST", "Guest"}, {"ALBUM", "Songs"}, {"ALBUMARTIST", "The Band"},
+            (Comments{{"TITLE", "Third"}, {"ARTIST", "Guest & The Band"}, {"ARTISTSORT", "Guest & Band, The"},
+                      {"ALBUM", "Songs"}, {"ALBUMARTIST", "The Band"}, {"ALBUMARTISTSORT", "Band, The"},
                       {"TRACKNUMBER", "3"}, {"TRACKTOTAL", "9"}, {"DISCNUMBER", "1"}, {"DISCTOTAL", "2"},
                       {"DATE", "1999-03-01"}, {"ISRC", "GBAYE6700149"}, {"BARCODE", "4006381333931"},
                       {"MUSICBRAINZ_DISCID", "disc.id-"}, {"MUSICBRAINZ_ALBUMID", "rel"},
-                      {"MUSICBRAINZ_ALBUMARTISTID", "band"}, {"MUSICBRAINZ_ARTISTID", "guest"},
+                      {"MUSICBRAINZ_RELEASEGROUPID", "group"}, {"MUSICBRAINZ_ALBUMARTISTID", "band"},
+                      {"MUSICBRAINZ_ARTISTID", "guest"}, {"MUSICBRAINZ_ARTISTID", "band"},
                       {"MUSICBRAINZ_TRACKID", "rec"}, {"MUSICBRAINZ_RELEASETRACKID", "trk"}}));
-  // A track the release does not list still has its number and the disc's fields.
-  EXPECT_EQ(VorbisCommentsFor(tags, Track(4))[0], (std::pair<std::string, std::string>{"ARTIST", "The Band"}));
+  // A track the release does not list still has its number and the disc's fields, its artist
+  // the album's.
+  const Comments unlisted = VorbisCommentsFor(tags, Track(4));
+  EXPECT_EQ(unlisted[0], (std::pair<std::string, std::string>{"ARTIST", "The Band"}));
+  EXPECT_EQ(unlisted[1], (std::pair<std::string, std::string>{"ARTISTSORT", "Band, The"}));
   // Nothing known: the number and the disc id, nothing written empty.
   DiscTags none;
   none.musicBrainzDiscId = "d";

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/extraction_types.h"
+#include "ripper/output/file_tags.h"
 #include "ripper/output/flac_tools.h"
 #include "ripper/output/flac_writer.h"
 #include "support/temp_dir.h"
@@ -106,9 +107,9 @@ TEST_F(RipperFlacAudioTest, ReadsSeeTheMendsAndOneRewritePutsThemAllInTheFile) {
 
   // The padding came through: the verdict's tags go into it, and nothing after it moves.
   const auto size = std::filesystem::file_size(path_);
-  EXPECT_TRUE(AddFlacComments(path_, {{"ACCURATERIPRESULT", "not present in database"}}).Ok());
+  EXPECT_TRUE(WriteFileTags(path_, AudioFormat::Flac, {{"ACCURATERIPRESULT", "not present in database"}}, {}).Ok());
   EXPECT_EQ(std::filesystem::file_size(path_), size);
-  EXPECT_EQ(testing::FlacTags(path_), "TITLE=Café\nTRACKNUMBER=2\nACCURATERIPRESULT=not present in database\n");
+  EXPECT_EQ(testing::FlacTags(path_), "ACCURATERIPRESULT=not present in database\nTITLE=Café\nTRACKNUMBER=2\n");
   EXPECT_TRUE(testing::FlacDecoded(path_) == mended);
 }
 

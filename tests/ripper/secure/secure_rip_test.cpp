@@ -18,6 +18,7 @@
 #include "emulator/mechanism/clock.h"
 #include "ripper/output/flac_tools.h"
 #include "ripper/output/file_commit.h"
+#include "ripper/output/file_tags.h"
 #include "ripper/output/flac_writer.h"
 #include "ripper/output/track_checksums.h"
 #include "ripper/output/vorbis_comments.h"
@@ -243,7 +244,9 @@ TEST(RipperSecureRipTest, ATrackOfAnotherPressingIsNotAccurateAndSaysWhereItWoul
   }
 }
 
-std::string TagLines(const Comments& comments) {
+// As the tag writer keeps them: by field name, each field's values in their order.
+std::string TagLines(Comments comments) {
+  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string lines;
   for (const auto& [key, value] : comments) lines += key + "=" + value + "\n";
   return lines;
@@ -284,7 +287,7 @@ TEST(RipperSecureRipTest, AFlacRipIsMendedAsTheWavRipIs) {
       if (format == AudioFormat::Flac && ripped.summary.files.size() == 3) {
         const std::string& mended = ripped.summary.files[1].writtenAs;
         const auto size = std::filesystem::file_size(mended);
-        EXPECT_TRUE(AddFlacComments(mended, {{"ACCURATERIPRESULT", "not present in database"}}).Ok());
+        EXPECT_TRUE(WriteFileTags(mended, AudioFormat::Flac, {{"ACCURATERIPRESULT", "not present in database"}}, {}).Ok());
         EXPECT_EQ(std::filesystem::file_size(mended), size);
       }
       return ripped;
