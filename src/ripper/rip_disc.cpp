@@ -6,6 +6,7 @@
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/disc/disc_pregaps.h"
+#include "ripper/disc/q_trail.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
@@ -117,6 +118,36 @@ RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const 
   return {RipVerdict::Kind::Incomplete, std::move(why)};
 }
 
+// The drive hands `trail` the Q of every frame it reads while this lives.
+class QListening {
+ public:
+  QListening(CDDrive* drive, QTrail& trail) : drive_(drive) {
+    if (drive_ != nullptr) drive_->ListenForQ(&trail);
+  }
+  ~QListening() {
+    if (drive_ != nullptr) drive_->ListenForQ(nullptr);
+  }
+  QListening(const QListening&) = delete;
+  QListening& operator=(const QListening&) = delete;
+
+ private:
+  CDDrive* drive_;
+};
+
+// How the sub-channel was read, for the log.
+std::string SubchannelSource(QWithAudio form, const QTrail& trail, const DiscPregaps& pregaps) {
+  const std::string reads = std::to_string(pregaps.reads) + " single-frame read" + (pregaps.reads == 1 ? "" : "s");
+  const std::string words = form == QWithAudio::RawPw ? "raw P-W" : "formatted Q";
+  if (pregaps.withAudio) {
+    return "with the audio (READ CD, " + words + "), " + (pregaps.reads == 0 ? "no read of its own" : reads + " where the rip read no audio");
+  }
+  if (trail.SeenFrames() > 0) {
+    return reads + " after the audio: the Q the drive gave with it failed its check in " +
+           std::to_string(trail.DamagedFrames()) + " of " + std::to_string(trail.SeenFrames()) + " frames";
+  }
+  return reads + " after the audio: the drive gives none with it";
+}
+
 }  // namespace
 
 RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayout& disc, const RipDiscRequest& asked,
@@ -167,7 +198,14 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                                 .mendable = request.format != AudioFormat::Mp3,
                                 .limits = {}};
-  const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
+  // The passes' reads bring each frame's Q along where the drive can, so that what the
+  // sub-channel says of the disc costs it no read of its own.
+  QTrail trail(disc.leadOut);
+  const auto ran = [&] {
+    const QListening listening(control.OpenedDrive(), trail);
+    return RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
+  }();
+  const QWithAudio qForm = control.OpenedDrive() != nullptr ? control.OpenedDrive()->QWithAudioForm() : QWithAudio::Refused;
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
@@ -178,12 +216,14 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   summary.setup.readOffset = plan->readOffset;
   summary.setup.musicBrainzLookup = tags->status;
   summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
-  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
-  // track, once the audio is read so that they cannot change how the rip reads it.
+  // The pregaps, indexes, catalogue number and ISRCs from the Q sub-channel: from what came with
+  // the audio where the drive gave it, else a few score reads a track, once the audio is read so
+  // that they cannot change how the rip reads it.
   DiscPregaps pregaps;
   DiscTags found;  // what the sub-channel adds to what the names and tags had
   if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
-    pregaps = FindDiscPregaps(DriveQReader(*drive), disc);
+    pregaps = FindDiscPregaps(DriveQReader(*drive), disc, &trail);
+    pregaps.source = SubchannelSource(qForm, trail, pregaps);
     if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
     for (const auto& [number, isrc] : pregaps.isrcs) {
       if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
