@@ -2,6 +2,7 @@
 // that finding pregaps, indexes and codes costs the drive no read of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

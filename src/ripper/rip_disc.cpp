@@ -6,8 +6,8 @@
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/disc/disc_pregaps.h"
-#include "ripper/disc/q_trail.h"
 #include "ripper/disc/disc_texts.h"
+#include "ripper/disc/q_trail.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
 #include "ripper/output/file_commit.h"
@@ -139,7 +139,8 @@ std::string SubchannelSource(QWithAudio form, const QTrail& trail, const DiscPre
   const std::string reads = std::to_string(pregaps.reads) + " single-frame read" + (pregaps.reads == 1 ? "" : "s");
   const std::string words = form == QWithAudio::RawPw ? "raw P-W" : "formatted Q";
   if (pregaps.withAudio) {
-    return "with the audio (READ CD, " + words + "), " + (pregaps.reads == 0 ? "no read of its own" : reads + " where the rip read no audio");
+    return "with the audio (READ CD, " + words + "), " +
+           (pregaps.reads == 0 ? "no read of its own" : reads + " where the rip read no audio");
   }
   if (trail.SeenFrames() > 0) {
     return reads + " after the audio: the Q the drive gave with it failed its check in " +
@@ -205,7 +206,8 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
     const QListening listening(control.OpenedDrive(), trail);
     return RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
   }();
-  const QWithAudio qForm = control.OpenedDrive() != nullptr ? control.OpenedDrive()->QWithAudioForm() : QWithAudio::Refused;
+  const QWithAudio qForm =
+      control.OpenedDrive() != nullptr ? control.OpenedDrive()->QWithAudioForm() : QWithAudio::Refused;
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
