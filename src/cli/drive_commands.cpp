@@ -97,6 +97,11 @@ ExitStatus RunToc(const CommandLine& line) {
       report.pregapMsf[number] = control.GetMSFString(track->start - start);
     }
   }
+  for (const auto& [number, indexes] : report.pregaps.indexes) {
+    if (const ripper::TrackEntry* track = disc->Find(number)) {
+      for (const auto& [index, start] : indexes) report.indexMsf[number][index] = control.GetMSFString(start - track->start);
+    }
+  }
   report.cdText = facts.cdText;
   WriteOut(line.json ? TocJson(report) + "\n" : TocText(report));
   return ExitStatus::Success;

@@ -108,6 +108,11 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
   StringOrNull(json, setup.coverArt);
   json.Key("leadout");
   disc != nullptr ? json.Number(disc->leadOut) : json.Null();
+  json.Key("subchannel");
+  StringOrNull(json, codes.source);
+  json.Key("unseen").BeginArray();
+  for (const std::string& unseen : codes.unseen) json.String(unseen);
+  json.EndArray();
   json.Key("tracks").BeginArray();
   if (disc != nullptr) {
     for (const auto& track : disc->tracks) {
@@ -119,6 +124,14 @@ void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::Dis
       const auto pregap = codes.starts.find(track.number);
       json.Key("pregap_start");
       pregap != codes.starts.end() ? json.Number(pregap->second) : json.Null();
+      // INDEX 02 and later: where each begins.
+      json.Key("indexes").BeginArray();
+      if (const auto indexes = codes.indexes.find(track.number); indexes != codes.indexes.end()) {
+        for (const auto& [index, start] : indexes->second) {
+          json.BeginObject().Key("number").Number(index).Key("start").Number(start).EndObject();
+        }
+      }
+      json.EndArray();
       const auto isrc = codes.isrcs.find(track.number);
       json.Key("isrc");
       isrc != codes.isrcs.end() ? json.String(isrc->second) : json.Null();

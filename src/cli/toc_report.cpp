@@ -35,6 +35,14 @@ std::optional<Pregap> HiddenTrack(const TocReport& report) {
   return pregap;
 }
 
+const std::string& IndexMsf(const TocReport& report, int number, int index) {
+  static const std::string kNone;
+  const auto track = report.indexMsf.find(number);
+  if (track == report.indexMsf.end()) return kNone;
+  const auto found = track->second.find(index);
+  return found == track->second.end() ? kNone : found->second;
+}
+
 const std::string* Isrc(const TocReport& report, int number) {
   const auto found = report.pregaps.isrcs.find(number);
   return found == report.pregaps.isrcs.end() ? nullptr : &found->second;
@@ -84,14 +92,23 @@ std::string TocText(const TocReport& report) {
                   hidden->msf.c_str(), report.disc.tracks.front().number);
     text += line;
   }
+  for (const auto& [number, indexes] : report.pregaps.indexes) {
+    for (const auto& [index, start] : indexes) {
+      char line[128];
+      std::snprintf(line, sizeof line, "track %02d index %02d: frame %d, %s into the track\n", number, index, start,
+                    IndexMsf(report, number, index).c_str());
+      text += line;
+    }
+  }
   if (report.pregaps.undecided > 0) {
     text += "pregap not found for " + std::to_string(report.pregaps.undecided) +
             (report.pregaps.undecided == 1 ? " track" : " tracks") + ": the sub-channel there could not be read\n";
   }
+  for (const std::string& unseen : report.pregaps.unseen) text += "not seen: " + unseen + "\n";
   if (!report.pregaps.catalog.empty()) text += "catalogue number (MCN) " + report.pregaps.catalog + "\n";
   if (!report.scanned) {
-    text += "pregaps, hidden track, catalogue number and ISRCs: not read (toc --scan reads them from the "
-            "sub-channel)\n";
+    text += "pregaps, hidden track, index points, catalogue number and ISRCs: not read (toc --scan reads them "
+            "from the sub-channel)\n";
   }
   text += "CDDB id " + report.cddbId + "\n";
   text += "MusicBrainz id " + report.musicBrainzId.value_or("-") + "\n";
@@ -126,6 +143,9 @@ std::string TocJson(const TocReport& report) {
     json.Null();
   }
   json.Key("pregaps_unknown").Number(report.pregaps.undecided);
+  json.Key("unseen").BeginArray();
+  for (const std::string& unseen : report.pregaps.unseen) json.String(unseen);
+  json.EndArray();
   // Without the scan, no pregap, catalogue number or ISRC below means only that none was read.
   json.Key("scanned").Bool(report.scanned);
   const bool hasText = !report.cdText.source.empty();
@@ -145,6 +165,14 @@ std::string TocJson(const TocReport& report) {
     } else {
       json.Null();
     }
+    json.Key("indexes").BeginArray();
+    if (const auto indexes = report.pregaps.indexes.find(track.number); indexes != report.pregaps.indexes.end()) {
+      for (const auto& [index, start] : indexes->second) {
+        json.BeginObject().Key("number").Number(index).Key("start").Number(start);
+        json.Key("msf").String(IndexMsf(report, track.number, index)).EndObject();
+      }
+    }
+    json.EndArray();
     json.Key("isrc");
     const std::string* isrc = Isrc(report, track.number);
     isrc != nullptr ? json.String(*isrc) : json.Null();

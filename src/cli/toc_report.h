@@ -24,13 +24,16 @@ struct TocReport {
   bool scanned = false;                      // toc --scan: the sub-channel was read for the next two
   ripper::DiscPregaps pregaps;               // the Q sub-channel's pregaps, catalogue number and ISRCs
   std::map<int, std::string> pregapMsf;      // by track: its pregap's length, as the control formats it
+  // By track and index: how far into the track its INDEX 02 and later begin, as the control formats it.
+  std::map<int, std::map<int, std::string>> indexMsf;
   ripper::DiscTags cdText;                   // no source when the disc has no CD-Text
 };
 
 std::string TocText(const TocReport& report);
 // Keys: drive, first_track, last_track, leadout, cddb_id, musicbrainz_id, catalog, hidden_track
-// (frames, msf), pregaps_unknown, cd_text (title, performer), tracks[] with number, start,
-// length, msf, audio, copy_permitted, pre_emphasis, four_channels, pregap (start, length, msf),
+// (frames, msf), pregaps_unknown, unseen[] (what damage hid, in words), cd_text (title,
+// performer), tracks[] with number, start, length, msf, audio, copy_permitted, pre_emphasis,
+// four_channels, pregap (start, length, msf), indexes[] (number, start, msf: INDEX 02 and later),
 // isrc, cd_text (title, performer). What the disc does not say is null.
 std::string TocJson(const TocReport& report);
 

@@ -16,6 +16,7 @@
 #include "drive/capability_page.h"
 #include "drive/cd_types.h"
 #include "drive/disc_records.h"
+#include "drive/q_listener.h"
 #include "drive/sense_data.h"
 #include "drive/table_of_contents.h"
 #include "transport/device_address.h"
@@ -111,6 +112,15 @@ class CDDrive {
   // The drive's event block; nothing while logging is off. data may be empty.
   virtual void LogError(const std::string& message, std::span<const std::uint8_t> data);
 
+  // With a listener, ReadFrames asks a READ CD for each frame's Q along with its audio, in
+  // the same command, and hands it on; the caller's buffer still gets the 2352 bytes a frame.
+  // A drive that refuses the sub-channel with audio (05/24/00) is asked for raw P-W when its
+  // page claims it, then for audio alone from then on. A read command other than READ CD has no
+  // sub-channel selection: its reads stay as they are. Null: audio alone, as always.
+  void ListenForQ(QListener* listener);
+  // What the reads so far found; Untried again whenever a listener is set.
+  QWithAudio QWithAudioForm() const { return qForm_; }
+
   // What the transport addresses and the extraction sets HeldOpen in.
   DeviceAddress* Address() { return &address_; }
   // The shared transport, for opening the device around a whole extraction; null before Initialize.
@@ -131,6 +141,9 @@ class CDDrive {
   // The audio reads store their sense but write no log block.
   bool IssueRead(const AudioReadCommand& command, std::int32_t firstFrame, std::uint32_t frameCount,
                  std::uint8_t* buffer, std::uint32_t bufferBytes);
+  // ReadFrames with each frame's Q for the listener; false, having sent nothing, when the drive
+  // cannot give it, so that the caller reads audio alone.
+  bool ReadFramesWithQ(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer, eCDError& result);
   bool ReadCapabilityPage(SenseBuffer& sense);
   void ClearCapabilities();
   void TakeCapabilities();
@@ -158,6 +171,9 @@ class CDDrive {
   DiscInformation discInfo_;
   AtipInformation atipInfo_;
   const AudioReadCommand* readCommand_ = nullptr;
+  QListener* qListener_ = nullptr;
+  QWithAudio qForm_ = QWithAudio::Untried;
+  std::vector<std::uint8_t> qReadBuffer_;  // frames and their sub-channel, kept between reads
 };
 
 }  // namespace pelorin

@@ -128,6 +128,7 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
       std::uint64_t{frameCount} * kFrameBytes > bufferBytes) {
     return cdUnknownError;
   }
+  if (eCDError result = cdNoError; ReadFramesWithQ(firstFrame, frameCount, buffer, result)) return result;
   if (IssueRead(*readCommand_, firstFrame, frameCount, buffer, bufferBytes)) {
     return cdNoError;
   }
@@ -149,6 +150,54 @@ eCDError CDDrive::ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::
   if (bufferBytes < kFormattedQBytes) return cdUnknownError;
   if (IssueRead(kReadCdFormattedQ, frame, 1, buffer, kFormattedQBytes)) return cdNoError;
   return MapSenseToError(GetSenseTriple());
+}
+
+void CDDrive::ListenForQ(QListener* listener) {
+  qListener_ = listener;
+  qForm_ = QWithAudio::Untried;
+  if (listener == nullptr) qReadBuffer_ = {};
+}
+
+bool CDDrive::ReadFramesWithQ(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
+                              eCDError& result) {
+  if (qListener_ == nullptr) return false;
+  if (readCommand_->opcode != kReadCdOpcode) qForm_ = QWithAudio::Refused;
+  if (qForm_ == QWithAudio::Untried) qForm_ = QWithAudio::FormattedQ;
+  while (qForm_ != QWithAudio::Refused) {
+    const bool raw = qForm_ == QWithAudio::RawPw;
+    AudioReadCommand withQ = *readCommand_;
+    withQ.byte10 = raw ? kSubChannelRawPw : kSubChannelFormattedQ;
+    const std::uint32_t stride = kFrameBytes + (raw ? kRawPwBytes : kFormattedQBytes);
+    qReadBuffer_.resize(std::size_t{frameCount} * stride);
+    if (IssueRead(withQ, firstFrame, frameCount, qReadBuffer_.data(), frameCount * stride)) {
+      for (std::uint32_t i = 0; i < frameCount; ++i) {
+        const std::uint8_t* frame = qReadBuffer_.data() + std::size_t{i} * stride;
+        std::copy_n(frame, kFrameBytes, buffer + std::size_t{i} * kFrameBytes);
+        std::array<std::uint8_t, kQBytes> q{};
+        if (raw) {
+          // One bit of Q in each of the 96 symbols, the frame's first bit first.
+          for (std::uint32_t bit = 0; bit < kRawPwBytes; ++bit) {
+            if ((frame[kFrameBytes + bit] & 0x40) != 0) q[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+          }
+        } else {
+          std::copy_n(frame + kFrameBytes, kQBytes, q.begin());
+        }
+        qListener_->FrameQ(firstFrame + static_cast<std::int32_t>(i), q);
+      }
+      result = cdNoError;
+      return true;
+    }
+    const SenseTriple sense = GetSenseTriple();
+    // Only a refusal of the form says the drive cannot do it; a read that failed on the disc
+    // fails the same way without the sub-channel, and is the caller's to retry.
+    if (sense.key != 0x05 || sense.asc != 0x24) {
+      result = MapSenseToError(sense);
+      return true;
+    }
+    qForm_ = !raw && GetDriveCapability(ReadsRW) ? QWithAudio::RawPw : QWithAudio::Refused;
+  }
+  qReadBuffer_ = {};
+  return false;
 }
 
 void CDDrive::SetReadMethod(std::int32_t method) { ChooseReadCommand(FindAudioReadCommand(method)); }

@@ -37,6 +37,13 @@ extern const AudioReadCommand kReadCdWithC2;
 inline constexpr std::uint32_t kFormattedQBytes = 16;
 extern const AudioReadCommand kReadCdFormattedQ;
 
+// READ CD's operation code, and its byte 10 selections of the sub-channel that follows each
+// frame: raw P-W is 96 bytes, one a symbol, the Q bit in bit 6 of each.
+inline constexpr std::uint8_t kReadCdOpcode = 0xBE;
+inline constexpr std::uint8_t kSubChannelRawPw = 0x01;
+inline constexpr std::uint8_t kSubChannelFormattedQ = 0x02;
+inline constexpr std::uint32_t kRawPwBytes = 96;
+
 // Null for any value that names no read command, cddaReadNone included.
 const AudioReadCommand* FindAudioReadCommand(std::int32_t method);
 

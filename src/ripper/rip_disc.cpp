@@ -8,6 +8,7 @@
 #include "ripper/coverart/cover_art.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
+#include "ripper/disc/q_trail.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
 #include "ripper/output/atomic_file.h"
@@ -139,6 +140,37 @@ std::string SaveCover(const CoverArt& cover, const std::filesystem::path& folder
   return cover.status + "; saved as " + CoverFileName(*cover.image).string();
 }
 
+// The drive hands `trail` the Q of every frame it reads while this lives.
+class QListening {
+ public:
+  QListening(CDDrive* drive, QTrail& trail) : drive_(drive) {
+    if (drive_ != nullptr) drive_->ListenForQ(&trail);
+  }
+  ~QListening() {
+    if (drive_ != nullptr) drive_->ListenForQ(nullptr);
+  }
+  QListening(const QListening&) = delete;
+  QListening& operator=(const QListening&) = delete;
+
+ private:
+  CDDrive* drive_;
+};
+
+// How the sub-channel was read, for the log.
+std::string SubchannelSource(QWithAudio form, const QTrail& trail, const DiscPregaps& pregaps) {
+  const std::string reads = std::to_string(pregaps.reads) + " single-frame read" + (pregaps.reads == 1 ? "" : "s");
+  const std::string words = form == QWithAudio::RawPw ? "raw P-W" : "formatted Q";
+  if (pregaps.withAudio) {
+    return "with the audio (READ CD, " + words + "), " +
+           (pregaps.reads == 0 ? "no read of its own" : reads + " where the rip read no audio");
+  }
+  if (trail.SeenFrames() > 0) {
+    return reads + " after the audio: the Q the drive gave with it failed its check in " +
+           std::to_string(trail.DamagedFrames()) + " of " + std::to_string(trail.SeenFrames()) + " frames";
+  }
+  return reads + " after the audio: the drive gives none with it";
+}
+
 }  // namespace
 
 RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayout& disc, const RipDiscRequest& asked,
@@ -195,14 +227,20 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
                           .limits = {},
                           .ctdb = &ctdb,
                           .beforeCommit = {}};
-  // The pregaps, the catalogue number and the ISRCs from the Q sub-channel: a few score reads a
-  // track, once the audio is read so that they cannot change how the rip reads it. The files
-  // take them, and the verdicts, before they are flushed and take their names.
+  // The passes' reads bring each frame's Q along where the drive can, so that what the
+  // sub-channel says of the disc costs it no read of its own.
+  QTrail trail(disc.leadOut);
+  // The pregaps, indexes, catalogue number and ISRCs from the Q sub-channel: from what came with
+  // the audio where the drive gave it, else a few score reads a track, once the audio is read so
+  // that they cannot change how the rip reads it. The files take them, and the verdicts, before
+  // they are flushed and take their names.
   DiscPregaps pregaps;
   DiscTags found;  // what the sub-channel adds to what the names and tags had
   secure.beforeCommit = [&](RipSummary& passed) {
     if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
-      pregaps = FindDiscPregaps(DriveQReader(*drive), disc);
+      drive->ListenForQ(nullptr);  // the trail is complete: the search's own reads are not the passes'
+      pregaps = FindDiscPregaps(DriveQReader(*drive), disc, &trail);
+      pregaps.source = SubchannelSource(drive->QWithAudioForm(), trail, pregaps);
       if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
       for (const auto& [number, isrc] : pregaps.isrcs) {
         if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
@@ -211,7 +249,10 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
     }
     if (const auto tagged = TagVerdicts(passed, found, request.format, style); !tagged.Ok()) observer.Notice(tagged.Error());
   };
-  const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
+  const auto ran = [&] {
+    const QListening listening(control.OpenedDrive(), trail);
+    return RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
+  }();
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;

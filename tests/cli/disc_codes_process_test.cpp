@@ -71,6 +71,105 @@ TEST(CliDiscCodesProcessTest, TheSubChannelsCodesReachMp3TagsToo) {
   EXPECT_EQ(tags.out, "GBAYE6700149 4006381333931\n");
 }
 
+// Four tracks: pregaps before tracks 2 and 3, INDEX 02 and 03 in track 2, ISRCs on tracks 1
+// and 2, a catalogue number; track 1 starts at frame 0, so the rip reads every frame there is.
+constexpr const char* kIndexedTracks = R"("tracks": [
+    {"frames": 700, "isrc": "GBAYE6700149"},
+    {"frames": 900, "pregap_frames": 75, "indexes": [300, 600], "isrc": "USRC17607839"},
+    {"frames": 500, "pregap_frames": 40},
+    {"frames": 400}], "seed": 9, "catalog": "4006381333931")";
+
+std::string IndexedDisc(const std::string& rest) { return std::string(R"({"disc": {)") + kIndexedTracks + "}" + rest + "}"; }
+
+// What the rip finds in the sub-channel equals the disc, whether the drive gives Q with the audio
+// (then no sub-channel read of its own) or not (then the search finds the same); on a worn disc
+// whatever good frames decide is right, and a change that damage covers is said in the log and
+// left out rather than guessed.
+TEST(CliDiscCodesProcessTest, TheRipFindsPregapsIndexesAndCodesFromTheSubChannel) {
+  const nlohmann::json pregaps = nlohmann::json::parse(R"([null, 700, 1675, null])");
+  const nlohmann::json allIndexes =
+      nlohmann::json::parse(R"([[], [{"number": 2, "start": 1075}, {"number": 3, "start": 1375}], [], []])");
+  const nlohmann::json wornIndexes = nlohmann::json::parse(R"([[], [{"number": 3, "start": 1375}], [], []])");
+  const nlohmann::json isrcs = nlohmann::json::parse(R"(["GBAYE6700149", "USRC17607839", null, null])");
+  struct Case {
+    const char* name;
+    std::string disc;
+    const char* source;  // the start of what the log says of the sub-channel
+    const nlohmann::json& indexes;
+    std::vector<std::string> unseen;
+  } const cases[] = {
+      {"Q with the audio", IndexedDisc(""), "with the audio (READ CD, formatted Q), no read of its own", allIndexes, {}},
+      {"a drive that gives no Q with the audio", IndexedDisc(R"(, "profile": {"sub_channel_with_audio": false})"),
+       "single-frame reads after the audio: the drive gives none with it", allIndexes, {}},
+      // Every ninth frame from 2 to 1600 misses every change and the frame before it; a scratch
+      // covers the start of INDEX 02.
+      {"a worn disc",
+       IndexedDisc(R"(, "faults": {"bad_q_crc": [{"first_frame": 2, "end_frame": 1600, "every": 9},
+                                                 {"first_frame": 1073, "end_frame": 1077}]})"),
+       "with the audio (READ CD, formatted Q), no read of its own", wornIndexes,
+       {"track 02: its INDEX 02 begins in frames 1073 to 1077, where the Q sub-channel failed its check"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteText(dir.Path() / "disc.json", c.disc);
+    const auto rip = RunPelorin({"rip", "--image", dir.File("disc.json"), "-o", dir.File("out"), "--offline",
+                                 "--single-pass", "--json"});
+    ASSERT_EQ(rip.status, 0) << rip.err;
+    const auto disc = nlohmann::json::parse(rip.out)["summary"]["disc"];
+    EXPECT_EQ(disc["catalog"], "4006381333931");
+    EXPECT_NE(disc["subchannel"].get<std::string>().find(c.source), std::string::npos) << disc["subchannel"];
+    EXPECT_EQ(disc["unseen"], nlohmann::json(c.unseen));
+    ASSERT_EQ(disc["tracks"].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(disc["tracks"][i]["pregap_start"], pregaps[i]) << i + 1;
+      EXPECT_EQ(disc["tracks"][i]["indexes"], c.indexes[i]) << i + 1;
+      EXPECT_EQ(disc["tracks"][i]["isrc"], isrcs[i]) << i + 1;
+    }
+    const std::string log = ReadText(dir.Path() / "out" / "rip.log");
+    EXPECT_NE(log.find("  Sub-channel:     "), std::string::npos) << log;
+    for (const std::string& unseen : c.unseen) EXPECT_NE(log.find("  Not seen:        " + unseen + "\n"), std::string::npos);
+  }
+}
+
+// INDEX 02 and 03 stand in the rip's sheet after the track's INDEX 01, and cuetools read the
+// sheet with them (cueconvert's form keeps both indexes of the track); `toc --scan` shows them.
+TEST(CliDiscCodesProcessTest, TheSheetAndTocShowIndex02AndLater) {
+  if (RunProcess({"cueprint", "--version"}).status != 0 || RunProcess({"cueconvert", "--version"}).status != 0) {
+    GTEST_SKIP() << "cuetools are the oracles";
+  }
+  TempDir dir;
+  WriteText(dir.Path() / "disc.json", IndexedDisc(""));
+  const auto rip = RunPelorin({"rip", "--image", dir.File("disc.json"), "-o", dir.File("out"), "--offline", "--single-pass"});
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  const std::string sheet = dir.File("out/rip.cue");
+  const std::string cue = ReadText(sheet);
+  EXPECT_NE(cue.find("FILE \"track02.wav\" WAVE\n"
+                     "    INDEX 01 00:00:00\n"
+                     "    INDEX 02 00:04:00\n"
+                     "    INDEX 03 00:08:00\n"
+                     "  TRACK 03 AUDIO\n"
+                     "    INDEX 00 00:12:00\n"),
+            std::string::npos)
+      << cue;
+  EXPECT_EQ(RunProcess({"cueprint", "-d", "%N\\n", "-t", "%n|%i\\n", sheet}).out,
+            "4\n1|GBAYE6700149\n2|USRC17607839\n3|\n4|\n");
+  EXPECT_EQ(RunProcess({"cuebreakpoints", "--prepend-gaps", sheet}).out, "0:09.25\n0:12.00\n");
+  const std::string toc = RunProcess({"cueconvert", "-i", "cue", "-o", "toc", sheet}).out;
+  const std::string second = toc.substr(toc.find("ISRC \"USRC17607839\""));
+  const std::string track2 = second.substr(0, second.find("TRACK AUDIO"));
+  std::size_t indexes = 0;
+  for (std::size_t at = track2.find("\nINDEX "); at != std::string::npos; at = track2.find("\nINDEX ", at + 1)) ++indexes;
+  EXPECT_EQ(indexes, 2u) << toc;
+
+  const auto scan = RunPelorin({"toc", "--image", dir.File("disc.json"), "--scan"});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.out.find("track 02 index 02: frame 1075, 00:04:00 into the track\n"
+                          "track 02 index 03: frame 1375, 00:08:00 into the track\n"),
+            std::string::npos)
+      << scan.out;
+}
+
 // The same disc as a sheet gives it, which can say four channels: 150 frames before track 1 (its
 // pregap, where a hidden track lies), a pregap of 75 frames before track 2, and CD-Text for the
 // disc and two of its tracks.
@@ -149,8 +248,8 @@ TEST_F(CliDiscSheetProcessTest, TocWithoutTheScanReadsNoSubChannelAndSaysSo) {
   EXPECT_NE(text.out.find("   01      150      675  00:09:00  audio  prohibited" + std::string(35, ' ') + "pre-emphasis\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find("pregaps, hidden track, catalogue number and ISRCs: not read (toc --scan reads them from "
-                          "the sub-channel)\n"),
+  EXPECT_NE(text.out.find("pregaps, hidden track, index points, catalogue number and ISRCs: not read (toc --scan "
+                          "reads them from the sub-channel)\n"),
             std::string::npos);
   EXPECT_EQ(text.out.find("catalogue number (MCN)"), std::string::npos);
   EXPECT_NE(text.out.find("CD-Text title \"Songs\""), std::string::npos);

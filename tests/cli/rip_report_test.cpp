@@ -100,7 +100,12 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
   summary.setup.secure = true;
   summary.setup.cddbId = "0A02B803";
   summary.setup.musicBrainzLookup = "not asked (--offline)";
-  summary.codes = {.starts = {{2, 850}}, .catalog = "0602517484085", .isrcs = {{2, "USRC17607839"}}};
+  summary.codes = {.starts = {{2, 850}},
+                   .indexes = {{2, {{2, 1200}}}},
+                   .catalog = "0602517484085",
+                   .isrcs = {{2, "USRC17607839"}},
+                   .source = "with the audio (READ CD, formatted Q), no read of its own",
+                   .unseen = {"the catalogue number"}};
   FileResult file = RippedFile(2, 300);
   file.levels.peak = 32767;
   file.preEmphasis = true;
@@ -121,8 +126,10 @@ TEST(CliRipReportTest, TheJsonCarriesTheSetupTheDiscAndEveryFactOfAFile) {
       "blocks":27,"retries":5,"speed":0})"));
   EXPECT_EQ(s.at("disc"), nlohmann::json::parse(R"j({"cddb_id":"0A02B803","musicbrainz_id":null,"accuraterip_id":null,
       "accuraterip_lookup":null,"musicbrainz_lookup":"not asked (--offline)","musicbrainz_release_id":null,
-      "cover_art":null,"catalog":"0602517484085","leadout":1300,"tracks":[{"number":2,"start":1000,"length":300,"audio":true,
-      "copy_permitted":true,"pre_emphasis":true,"pregap_start":850,"isrc":"USRC17607839"}]})j"));
+      "cover_art":null,"catalog":"0602517484085","leadout":1300,
+      "subchannel":"with the audio (READ CD, formatted Q), no read of its own","unseen":["the catalogue number"],
+      "tracks":[{"number":2,"start":1000,"length":300,"audio":true,"copy_permitted":true,"pre_emphasis":true,
+      "pregap_start":850,"indexes":[{"number":2,"start":1200}],"isrc":"USRC17607839"}]})j"));
   const auto& f = s.at("files").at(0);
   EXPECT_EQ(f.at("written_as"), "/m/t2.wav");
   EXPECT_EQ(f.at("place"), "final");

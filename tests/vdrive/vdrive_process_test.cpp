@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/run_process.h"
 #include "emulator/description/description_file.h"
@@ -261,6 +264,72 @@ TEST(Peers, CdrdaoReadsTheTracksPregapsAndCodes) {
                            "ISRC \"GBAYE6700149\"\nFILE \"data.wav\" 00:24:00 00:09:00\nSTART 00:01:00"}) {
     EXPECT_NE(toc.find(line), std::string::npos) << line << "\n" << toc;
   }
+}
+
+// What cdrdao finds on a drive that claims raw P-W (pregaps as START, later indexes as INDEX,
+// ISRCs, the catalogue number) is what the tool's rip, through the same node, takes from the Q that came
+// with its audio, and what `toc --scan` finds by its search.
+TEST(Peers, CdrdaoAndTheToolFindTheSamePregapsIndexesAndCodes) {
+  if (!Installed("cdrdao")) GTEST_SKIP() << "cdrdao is not installed";
+  constexpr char kIndexedDisc[] = R"({"disc": {"tracks": [{"frames": 900, "isrc": "USRC17607839"},
+    {"frames": 750, "pregap_frames": 150, "indexes": [300]},
+    {"frames": 600, "pregap_frames": 75, "isrc": "GBAYE6700149", "indexes": [150, 400]}], "seed": 5,
+    "catalog": "4006381333931"},
+    "profile": {"capabilities": ["read_cdr", "read_cdrw", "audio_play", "multi_session", "cdda_commands",
+                                 "accurate_cdda", "rw_subchannel", "isrc", "upc", "lock", "eject"]}})";
+  TempDir dir;
+  const std::string image = Write(dir, "disc.json", kIndexedDisc);
+  const auto read = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"),
+                                      {"cdrdao", "read-toc", "--device", "/dev/sr0", "disc.toc"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  // cdrdao's tracks: the pregap's length (START), the later indexes from INDEX 01 (INDEX), the ISRC.
+  std::vector<std::string> cdrdao;
+  std::istringstream toc(Slurp(dir.File("disc.toc")));
+  std::string catalog;
+  for (std::string line; std::getline(toc, line);) {
+    if (line.rfind("CATALOG ", 0) == 0) catalog = line.substr(9, 13);
+    if (line == "TRACK AUDIO") cdrdao.emplace_back();
+    if (!cdrdao.empty() && (line.rfind("START ", 0) == 0 || line.rfind("INDEX ", 0) == 0 || line.rfind("ISRC ", 0) == 0)) {
+      cdrdao.back() += line + "; ";
+    }
+  }
+  const auto msf = [](std::int64_t frames) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(frames / 4500), static_cast<int>(frames / 75 % 60),
+                  static_cast<int>(frames % 75));
+    return std::string(text);
+  };
+  // The same, from the JSON of the tool's rip and of its scan.
+  const auto tool = [&](const nlohmann::json& tracks, const char* pregapKey, const char* startKey) {
+    std::vector<std::string> found;
+    for (const auto& track : tracks) {
+      // In cdrdao's order: the ISRC, then START, then INDEX.
+      std::string text = track["isrc"].is_null() ? "" : "ISRC \"" + track["isrc"].get<std::string>() + "\"; ";
+      const auto& pregap = track[pregapKey];
+      const std::int64_t start = track["start"].get<std::int64_t>();
+      if (!pregap.is_null() && track["number"] != 1) {
+        text += "START " + msf(start - (pregap.is_object() ? pregap["start"] : pregap).get<std::int64_t>()) + "; ";
+      }
+      for (const auto& index : track["indexes"]) text += "INDEX " + msf(index[startKey].get<std::int64_t>() - start) + "; ";
+      found.push_back(text);
+    }
+    return found;
+  };
+  auto environment = PreloadEnvironment("/dev/sr0", image, dir.File("report.jsonl"));
+  environment.push_back("PELORIN_DRIVES=D=/dev/sr0");
+  const auto rip = RunPelorin({"rip", "--offline", "--single-pass", "--json", "--out", dir.File("out")}, environment);
+  ASSERT_EQ(rip.status, 0) << rip.err;
+  const auto disc = nlohmann::json::parse(rip.out)["summary"]["disc"];
+  const auto scan = RunPelorin({"toc", "--json", "--scan"}, environment);
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  const auto scanned = nlohmann::json::parse(scan.out);
+  EXPECT_EQ(cdrdao.size(), 3u);
+  EXPECT_EQ(tool(disc["tracks"], "pregap_start", "start"), cdrdao);
+  EXPECT_EQ(tool(scanned["tracks"], "pregap", "start"), cdrdao);
+  EXPECT_EQ(catalog, "4006381333931");
+  EXPECT_EQ(disc["catalog"], catalog);
+  EXPECT_EQ(scanned["catalog"], catalog);
+  EXPECT_NE(disc["subchannel"].get<std::string>().find("with the audio"), std::string::npos) << disc["subchannel"];
 }
 
 TEST(Peers, WhipperListsTheDrive) {

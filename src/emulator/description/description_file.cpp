@@ -253,7 +253,8 @@ class DescriptionReader {
       SyntheticTrack track;
       if (!Object(item, at) ||
           !Keys(item, at,
-                {"frames", "data", "copy_permitted", "pre_emphasis", "pregap_frames", "session", "isrc", "cd_text"})) {
+                {"frames", "data", "copy_permitted", "pre_emphasis", "pregap_frames", "session", "isrc", "indexes",
+                 "cd_text"})) {
         return false;
       }
       if (!item.contains("frames")) return Fail(at, "no \"frames\"");
@@ -264,7 +265,14 @@ class DescriptionReader {
                         Integer(item, "session", at, track.session, 1, 99) &&
                         Code(item, "isrc", at, IsIsrc, "expected 5 capital letters or digits, then 7 digits",
                              track.isrc) &&
-                        CdText(item, at, track.text);
+                        CdText(item, at, track.text) &&
+                        List(item, "indexes", at, [&](const Json& index, const std::string& indexAt) {
+                          if (!index.is_number_integer() || index.get<std::int64_t>() < 1) {
+                            return Fail(indexAt, "expected a frame after the track's INDEX 01");
+                          }
+                          track.laterIndexFrames.push_back(index.get<std::int32_t>());
+                          return true;
+                        });
       layout.tracks.push_back(track);
       return read;
     });
@@ -282,7 +290,8 @@ class DescriptionReader {
                "max_write_speed_kbps", "buffer_kb", "volume_levels", "read_commands", "ten_byte_mode_commands",
                "six_byte_mode_commands", "read_cd_leaves_buffer_untouched", "accepts_unannounced_block_descriptor",
                "simulated_read_speed", "spindle", "spin_up_ms", "seek_settle_ms", "full_stroke_seek_ms",
-               "command_overhead_us", "read_offset_samples", "overreads", "cache_frames", "c2"})) {
+               "command_overhead_us", "read_offset_samples", "overreads", "cache_frames", "c2",
+               "sub_channel_with_audio"})) {
       return false;
     }
     if (!Text(profile, "vendor", where, out.vendor) || !Text(profile, "product", where, out.product) ||
@@ -325,6 +334,7 @@ class DescriptionReader {
            Integer(profile, "read_offset_samples", where, out.readOffsetSamples, -kMaxReadOffsetSamples,
                    kMaxReadOffsetSamples) &&
            Boolean(profile, "overreads", where, out.overreads) &&
+           Boolean(profile, "sub_channel_with_audio", where, out.subChannelWithAudio) &&
            Integer(profile, "cache_frames", where, out.cacheFrames, 0, kMaxCacheFrames);
   }
 

@@ -45,6 +45,13 @@ bool ValidLayout(const SyntheticLayout& layout, std::string* error) {
       return Fail(error, "the disc would end past frame " + std::to_string(kLastLeadOut));
     }
     if (!track.isrc.empty() && !IsIsrc(track.isrc)) return Fail(error, "bad ISRC '" + track.isrc + "'");
+    if (track.laterIndexFrames.size() > 98) return Fail(error, "a track holds at most INDEX 99");
+    for (std::size_t i = 0; i < track.laterIndexFrames.size(); ++i) {
+      const std::int32_t at = track.laterIndexFrames[i];
+      if (at < 1 || at >= track.frames || (i > 0 && at <= track.laterIndexFrames[i - 1])) {
+        return Fail(error, "a track's later indexes begin inside it, after INDEX 01 and each after the one before");
+      }
+    }
     if (!CarriesText(track.text)) return Fail(error, "a track's text has a character CD-Text cannot carry");
   }
   if (!layout.metadata.catalog.empty() && !IsCatalogNumber(layout.metadata.catalog)) {
@@ -101,6 +108,9 @@ std::shared_ptr<const DiscImage> DiscImage::Synthetic(const SyntheticLayout& lay
                         .frames = spec.frames,
                         .seed = layout.seed,
                         .trackNumber = track.number});
+    for (std::size_t i = 0; i < spec.laterIndexFrames.size(); ++i) {
+      track.laterIndexes.push_back({.number = static_cast<int>(i) + 2, .lba = lba + spec.laterIndexFrames[i]});
+    }
     lba += spec.frames;
     track.end = lba;
     tracks.push_back(track);

@@ -71,6 +71,8 @@ struct SyntheticTrack {
   std::int32_t pregapFrames = 0; // silent INDEX 00 frames before the track
   int session = 1;               // a new session starts after a gap of kSessionGapFrames
   std::string isrc = {};
+  // Where INDEX 02, 03 ... begin, in frames after the track's INDEX 01, growing.
+  std::vector<std::int32_t> laterIndexFrames = {};
   TextFields text = {};
 };
 

@@ -47,6 +47,9 @@ Outcome ReadCd(DriveState& state, const Command& command) {
   if (sectorType > kLastSectorType || !subChannel || errorField == 3 || (errorField != 0 && !c2Supported)) {
     return Outcome::Fail(sense::kInvalidFieldInCdb);
   }
+  if (*subChannel != SubChannel::None && fields != 0 && !profile.subChannelWithAudio) {
+    return Outcome::Fail(sense::kInvalidFieldInCdb);
+  }
   ReadRequest request;
   request.lba = static_cast<std::int32_t>(command.Be32(2));
   request.frames = command.Be24(6);

@@ -96,6 +96,10 @@ struct DriveProfile {
   // Audio frames the drive keeps from its last media read and reads ahead into; 0: no cache.
   std::uint16_t cacheFrames = 0;
   C2Quality c2Quality = C2Quality::Accurate;
+  // READ CD returns the sub-channel it selects after the frames it reads, audio included; without
+  // it a READ CD that asks for main-channel data and a sub-channel at once answers 05/24/00, as
+  // drives that give the sub-channel only on its own do.
+  bool subChannelWithAudio = true;
 
   bool Reads(ReadCommand command) const { return readCommands.test(ReadCommandBit(command)); }
   bool ReadsAnyReadCd() const;

@@ -1,6 +1,6 @@
 // What the drive's Q sub-channel says of a disc beyond its table of contents: where each audio
-// track's index 0 begins (and whether frames before track 1, a hidden track, are its pregap), the
-// disc's catalogue number and each track's ISRC.
+// track's index 0 begins (and whether frames before track 1, a hidden track, are its pregap),
+// where its INDEX 02 and later begin, the disc's catalogue number and each track's ISRC.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +17,21 @@ class CDDrive;
 
 namespace pelorin::ripper {
 
+class QTrail;
+
 struct DiscPregaps : DiscCodes {
-  int reads = 0;
+  int reads = 0;                       // single-frame sub-channel reads sent to the drive
   int undecided = 0;                   // tracks whose pregap damage hid
+  bool withAudio = false;              // decided from the Q that came with the audio
 };
 
 // A QReader over the drive: READ CD of the frame's formatted Q, decoded.
 QReader DriveQReader(CDDrive& drive);
 
-DiscPregaps FindDiscPregaps(const QReader& read, const DiscLayout& disc);
+// Where `trail` saw every frame around a boundary, a track or the disc, it decides from those
+// frames alone and sends nothing; elsewhere `read` is searched, near each boundary. A trail
+// whose frames mostly fail their CRC (a drive that returns no true Q with its audio) is not
+// used. What damage hid is said in `unseen`.
+DiscPregaps FindDiscPregaps(const QReader& read, const DiscLayout& disc, const QTrail* trail = nullptr);
 
 }  // namespace pelorin::ripper

@@ -1,6 +1,7 @@
 #include "ripper/disc/pregap_search.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pelorin::ripper {
 namespace {
@@ -9,18 +10,19 @@ namespace {
 // catalogue frame is one in a hundred, and a scratch spoils a run of frames, rarely a long one.
 constexpr int kNeighbours = 16;
 
-// Whether `frame` already belongs to `track` (its pregap or later), read at the frame itself
+// Whether `frame` already lies at `track`'s index `index` or later, read at the frame itself
 // or, when that says nothing, at the nearest neighbour that does, on the side that cannot cross
 // the answer: a neighbour after a frame of the track belongs to it as well.
-std::optional<bool> BelongsTo(const QReader& read, int track, std::int32_t frame, std::int32_t low,
-                              std::int32_t high, PregapSearch& search) {
+template <class Search>
+std::optional<bool> BelongsTo(const QReader& read, int track, int index, std::int32_t frame, std::int32_t low,
+                              std::int32_t high, Search& search) {
   for (int step = 0; step <= kNeighbours; ++step) {
     for (const std::int32_t at : {frame - step, frame + step}) {
       if (at < low || at >= high || (step == 0 && at != frame)) continue;
       ++search.reads;
       const auto q = read(at);
       if (!q || q->adr != 1 || q->track == kLeadOutTrack) continue;
-      const bool belongs = q->track >= track;
+      const bool belongs = q->track > track || (q->track == track && q->index >= index);
       // A neighbour before that belongs, or one after that does not, settles this frame too.
       if (at == frame || (at < frame && belongs) || (at > frame && !belongs)) return belongs;
     }
@@ -42,7 +44,7 @@ PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousSta
   std::int32_t low = previousStart;
   for (std::int32_t step = 1;; step *= 2) {
     const std::int32_t probe = std::max(previousStart, trackStart - step);
-    const auto belongs = BelongsTo(read, track, probe, previousStart, trackStart, search);
+    const auto belongs = BelongsTo(read, track, 0, probe, previousStart, trackStart, search);
     if (!belongs) {
       search.gaveUp = true;
       return search;
@@ -56,7 +58,7 @@ PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousSta
   }
   while (low < first) {
     const std::int32_t middle = low + (first - low) / 2;
-    const auto belongs = BelongsTo(read, track, middle, previousStart, trackStart, search);
+    const auto belongs = BelongsTo(read, track, 0, middle, previousStart, trackStart, search);
     if (!belongs) {
       search.gaveUp = true;
       return search;
@@ -68,6 +70,63 @@ PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousSta
     }
   }
   if (first < trackStart) search.pregapStart = first;
+  return search;
+}
+
+IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame) {
+  IndexSearch search;
+  if (lastFrame <= trackStart) return search;
+  // The index of the track's last frame is the last it reaches; damage there is stepped past
+  // backwards, to frames that are the track's own.
+  std::optional<int> last;
+  for (std::int32_t at = lastFrame; at > trackStart && at >= lastFrame - 2 * kNeighbours && !last; --at) {
+    ++search.reads;
+    const auto q = read(at);
+    if (q && q->adr == 1 && q->track == track) last = q->index;
+  }
+  if (!last) {
+    search.undecided.push_back(2);
+    return search;
+  }
+  // Indexes only grow along a track, so each one's first frame is halved down to in the span
+  // between the one before and the track's end.
+  std::int32_t low = trackStart + 1;
+  for (int index = 2; index <= *last; ++index) {
+    std::int32_t first = lastFrame + 1;  // the earliest frame known to be at this index or later
+    std::int32_t from = low;
+    bool hidden = false;
+    while (from < first) {
+      const std::int32_t middle = from + (first - from) / 2;
+      const auto at = BelongsTo(read, track, index, middle, trackStart, lastFrame + 1, search);
+      if (!at) {
+        hidden = true;
+        break;
+      }
+      if (*at) {
+        first = middle;
+      } else {
+        from = middle + 1;
+      }
+    }
+    if (hidden) {
+      search.undecided.push_back(index);
+      continue;
+    }
+    // An index the disc skips begins where the next one does; only the next one is there.
+    if (first <= lastFrame) {
+      search.starts[index] = first;
+      low = first;
+    }
+  }
+  // A number skipped shares its start with the one after it; the later number is what the disc shows there.
+  for (auto it = search.starts.begin(); it != search.starts.end();) {
+    const auto next = std::next(it);
+    if (next != search.starts.end() && next->second == it->second) {
+      it = search.starts.erase(it);
+    } else {
+      it = next;
+    }
+  }
   return search;
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "ripper/disc/q_subchannel_decoder.h"
 
@@ -25,6 +27,17 @@ struct PregapSearch {
 // `previousStart` is where the track before starts (its INDEX 01), `trackStart` the track's own
 // INDEX 01 from the table of contents.
 PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousStart, std::int32_t trackStart);
+
+struct IndexSearch {
+  std::map<int, std::int32_t> starts;  // by number: where INDEX 02 and later begin
+  int reads = 0;
+  std::vector<int> undecided;          // the indexes that damage hid
+};
+
+// Where the track's later indexes begin, between its INDEX 01 at `trackStart` and `lastFrame`,
+// its last frame before the next track's pregap: the index there says how many there are, and
+// each one's start is halved down to, so that a track with none costs a read.
+IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame);
 
 // The frames before the first track's start are its pregap, and a hidden track when they hold
 // audio: confirmed by the first frames' Q, which must show that track at index 0.

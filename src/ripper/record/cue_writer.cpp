@@ -103,6 +103,15 @@ std::string CueSheetText(const RipSummary& summary, AudioFormat format, const Cu
       if (const auto pregap = pregapOf(file)) text += "    PREGAP " + Msf(file.planned.start - *pregap) + "\n";
     }
     text += "    INDEX 01 00:00:00\n";
+    if (const auto later = details.indexStarts.find(file.planned.number);
+        file.planned.wholeTrack && later != details.indexStarts.end()) {
+      for (const auto& [number, start] : later->second) {
+        if (start <= file.planned.start || start >= file.planned.end || number < 2 || number > 99) continue;
+        char line[32];
+        std::snprintf(line, sizeof line, "    INDEX %02d ", number);
+        text += line + Msf(start - file.planned.start) + "\n";
+      }
+    }
     opened = false;
     // The next track's pregap, when this file holds it: its frames end this file.
     if (next != nullptr) {

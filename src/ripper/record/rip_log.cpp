@@ -107,6 +107,17 @@ void TocSection(std::string& text, const DiscLayout& disc, const DiscCodes& code
   char line[64];
   std::snprintf(line, sizeof line, "  Lead-out %6d           %s\n", disc.leadOut, FormatMSF(disc.leadOut).c_str());
   text += line;
+  for (const auto& [number, indexes] : codes.indexes) {
+    const TrackEntry* track = disc.Find(number);
+    for (const auto& [index, start] : indexes) {
+      char label[32];
+      std::snprintf(label, sizeof label, "Track %02d index %02d", number, index);
+      Line(text, label,
+           Frame(start) + (track != nullptr ? ", " + FormatMSF(start - track->start) + " into the track" : ""));
+    }
+  }
+  if (!codes.source.empty()) Line(text, "Sub-channel", codes.source);
+  for (const std::string& unseen : codes.unseen) Line(text, "Not seen", unseen);
 }
 
 void IdentifierSection(std::string& text, const RipSetup& setup, const DiscCodes& codes, const CtdbResult& ctdb) {

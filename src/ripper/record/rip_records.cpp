@@ -25,7 +25,9 @@ Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const Rip
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
   std::string problems;
   const auto cue = WriteFileAtomically(
-      plan.cueSheet, CueSheetText(summary, request.format, {.tags = &request.tags, .pregapStarts = pregaps.starts}));
+      plan.cueSheet,
+      CueSheetText(summary, request.format,
+                   {.tags = &request.tags, .pregapStarts = pregaps.starts, .indexStarts = pregaps.indexes}));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
   if (!cue.Ok()) problems = cue.Error();
   const auto playlist =

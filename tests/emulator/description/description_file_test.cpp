@@ -50,6 +50,10 @@ TEST(EmulatorDescriptionFile, TheDocumentedExampleLoadsAndBehavesAsItSays) {
   EXPECT_EQ(description->disc->Metadata().catalog, "4006381333931");
   EXPECT_EQ(description->disc->Metadata().text.performer, "The Quiet Ensemble");
   EXPECT_EQ(tracks[0].isrc, "GBAYE6700149");
+  ASSERT_EQ(tracks[0].laterIndexes.size(), 1u);
+  EXPECT_EQ(tracks[0].laterIndexes[0].number, 2);
+  EXPECT_EQ(tracks[0].laterIndexes[0].lba, 6000);
+  EXPECT_FALSE(description->profile.subChannelWithAudio);
   EXPECT_EQ(tracks[1].text.title, "Caf\xC3\xA9 au lait");
   EXPECT_EQ(description->faults.badQCrc[0].every, 10u);
 
@@ -65,6 +69,11 @@ TEST(EmulatorDescriptionFile, TheDocumentedExampleLoadsAndBehavesAsItSays) {
   EXPECT_EQ(FormatSense(Send(drive, {0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}).sense), "05/24/00");
   EXPECT_EQ(Send(drive, ReadCdBlock(2, 2, 0xF8), 2 * 2352).transferred, 2352u);  // the short transfer, clear of the offset
   EXPECT_EQ(FormatSense(Send(drive, ReadCdBlock(20000, 1, 0xF8), 2352).sense), "03/11/05");
+  // The sub-channel comes on its own, never with the audio.
+  EXPECT_EQ(FormatSense(Send(drive, ReadCdBlock(6000, 1, 0xF8, 0, 0x02), 2352 + 16).sense), "05/24/00");
+  const Answer q = Send(drive, ReadCdBlock(6000, 1, 0x00, 0, 0x02), 16);
+  ASSERT_TRUE(q.Good());
+  EXPECT_EQ(q.data[2], 0x02);  // INDEX 02 from its first frame
   const Answer unstable = Send(drive, ReadCdBlock(8000, 2, 0xF8), 2 * 2352);
   EXPECT_TRUE(Send(drive, ReadCdBlock(8000, 2, 0xF8), 2 * 2352).data == unstable.data);  // from the cache
   EXPECT_TRUE(drive.Log().Entries().back().servedFromCache);
@@ -161,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "disc.catalog: expected 13 digits"},
         BrokenCase{"catalog_of_the_sample", R"({"disc": {"sample": true, "catalog": "4006381333931"}})",
                    "disc: \"catalog\" and \"cd_text\" describe a disc of \"tracks\" (a sheet has CATALOG and TITLE)"},
+        BrokenCase{"index_before_index_1", R"({"disc": {"tracks": [{"frames": 50, "indexes": [0]}]}})",
+                   "disc.tracks[0].indexes[0]: expected a frame after the track's INDEX 01"},
+        BrokenCase{"indexes_out_of_order", R"({"disc": {"tracks": [{"frames": 50, "indexes": [30, 20]}]}})",
+                   "disc.tracks: a track's later indexes begin inside it, after INDEX 01 and each after the one "
+                   "before"},
         BrokenCase{"bad_isrc", R"({"disc": {"tracks": [{"frames": 5, "isrc": "USRC1760783"}]}})",
                    "disc.tracks[0].isrc: expected 5 capital letters or digits, then 7 digits"},
         BrokenCase{"cd_text_key", R"({"disc": {"tracks": [{"frames": 5, "cd_text": {"composer": "Nobody"}}]}})",

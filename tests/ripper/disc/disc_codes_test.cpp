@@ -8,9 +8,11 @@
 #include "emulator/disc/disc_image.h"
 #include "emulator/handlers/q_frames.h"
 #include "ripper/disc/cd_text_decoder.h"
+#include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/disc/pregap_search.h"
 #include "ripper/disc/q_subchannel_decoder.h"
+#include "ripper/disc/q_trail.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -117,6 +119,123 @@ TEST(RipperDiscCodesTest, ThePregapSearchFindsEachIndexZeroInFewReads) {
   EXPECT_TRUE(FindPregap(scratched, 2, 150, 1125).gaveUp);
   const QReader broken = [](std::int32_t) { return std::optional<QFrame>(); };
   EXPECT_TRUE(FindPregap(broken, 2, 150, 1200).gaveUp);
+}
+
+// A hidden track, two pregaps, INDEX 02 and 03 in track 2, ISRCs on tracks 1 and 2 and a
+// catalogue number.
+const emulator::DiscImage& IndexedDisc() {
+  static const auto disc = emulator::DiscImage::Synthetic(
+      {.tracks = {{.frames = 900, .pregapFrames = 150, .isrc = "GBAYE6700149"},
+                  {.frames = 1200, .pregapFrames = 75, .isrc = "USRC17607839", .laterIndexFrames = {300, 700}},
+                  {.frames = 600, .pregapFrames = 40}},
+       .seed = 5,
+       .metadata = {.catalog = "4006381333931"}});
+  return *disc;
+}
+
+// The table of contents the drive reports: each track from its INDEX 01 to the next one's.
+DiscLayout LayoutOf(const emulator::DiscImage& disc) {
+  DiscLayout layout;
+  const auto& tracks = disc.Tracks();
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const std::int32_t end = i + 1 < tracks.size() ? tracks[i + 1].start : tracks[i].end;
+    layout.tracks.push_back({.number = tracks[i].number, .start = tracks[i].start, .length = end - tracks[i].start});
+  }
+  layout.leadOut = disc.LeadOut();
+  return layout;
+}
+
+std::vector<emulator::BadQCrcFault> EveryHundred(std::initializer_list<std::pair<std::int32_t, std::int32_t>> spans) {
+  std::vector<emulator::BadQCrcFault> damage;
+  for (const auto& [first, end] : spans) damage.push_back({.firstFrame = first, .endFrame = end, .every = 100});
+  return damage;
+}
+
+// With the Q of every frame the rip read, each change is where its first frame shows it and
+// each code where its frames carry it, with no read of the drive; where damage covers a change
+// or every frame of a code, that is said, and the rest still stands. A drive that gives no Q
+// with its audio, or none that holds, is searched instead, to the same answers.
+TEST(RipperDiscCodesTest, WhatTheRipReadDecidesThePregapsIndexesAndCodes) {
+  const auto& disc = IndexedDisc();
+  const DiscLayout layout = LayoutOf(disc);
+  enum class Trail { WholeDisc, FromTrack1, Empty, Garbage };
+  struct Case {
+    const char* name;
+    Trail trail;
+    std::vector<emulator::BadQCrcFault> damage;
+    int reads;  // -1: some
+    std::map<int, std::int32_t> starts;
+    std::map<int, std::map<int, std::int32_t>> indexes;
+    std::map<int, std::string> isrcs;
+    std::vector<std::string> unseen;
+  };
+  const std::map<int, std::int32_t> starts{{1, 0}, {2, 1050}, {3, 2325}};
+  const std::map<int, std::map<int, std::int32_t>> indexes{{2, {{2, 1425}, {3, 1825}}}};
+  const std::map<int, std::string> isrcs{{1, "GBAYE6700149"}, {2, "USRC17607839"}};
+  const Case cases[] = {
+      {"every frame seen", Trail::WholeDisc, {}, 0, starts, indexes, isrcs, {}},
+      {"damage away from every change",
+       Trail::WholeDisc,
+       {{.firstFrame = 200, .endFrame = 1000, .every = 4}, {.firstFrame = 1430, .endFrame = 1820, .every = 3}},
+       0, starts, indexes, isrcs, {}},
+      {"damage over the start of track 2's pregap and of its INDEX 02",
+       Trail::WholeDisc,
+       {{.firstFrame = 1048, .endFrame = 1052}, {.firstFrame = 1424, .endFrame = 1427}},
+       0, {{1, 0}, {3, 2325}}, {{2, {{3, 1825}}}}, isrcs,
+       {"track 02: its pregap begins in frames 1048 to 1052, where the Q sub-channel failed its check",
+        "track 02: its INDEX 02 begins in frames 1424 to 1427, where the Q sub-channel failed its check"}},
+      // 199 frames at most between two damaged ones: short of what shows that a code is absent.
+      {"every ISRC frame of track 2 damaged",
+       Trail::WholeDisc,
+       EveryHundred({{1225, 1425}, {1525, 1825}, {1925, 2325}}),
+       0, starts, indexes, {{1, "GBAYE6700149"}},
+       {"track 02: its ISRC, if it has one; the Q sub-channel of 9 of its frames failed its check"}},
+      {"the frames before track 1 not read", Trail::FromTrack1, {}, 1, starts, indexes, isrcs, {}},
+      {"no Q with the audio", Trail::Empty, {}, -1, starts, indexes, isrcs, {}},
+      {"Q with the audio that never holds", Trail::Garbage, {}, -1, starts, indexes, isrcs, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTrail trail(layout.leadOut);
+    for (std::int32_t lba = c.trail == Trail::FromTrack1 ? 150 : 0; c.trail != Trail::Empty && lba < layout.leadOut;
+         ++lba) {
+      auto q = emulator::QFrameAt(disc, c.damage, lba);
+      if (c.trail == Trail::Garbage) q = {};
+      trail.FrameQ(lba, q);
+    }
+    int sent = 0;
+    const QReader drive = [&](std::int32_t lba) {
+      ++sent;
+      return DecodeQ(emulator::QFrameAt(disc, c.damage, lba));
+    };
+    const DiscPregaps found = FindDiscPregaps(drive, layout, &trail);
+    EXPECT_EQ(found.starts, c.starts);
+    EXPECT_EQ(found.indexes, c.indexes);
+    EXPECT_EQ(found.isrcs, c.isrcs);
+    EXPECT_EQ(found.catalog, "4006381333931");
+    EXPECT_EQ(found.unseen, c.unseen);
+    EXPECT_EQ(found.reads, sent);
+    if (c.reads >= 0) {
+      EXPECT_EQ(sent, c.reads);
+    } else {
+      EXPECT_GT(sent, 0);
+    }
+    EXPECT_EQ(found.withAudio, c.trail == Trail::WholeDisc || c.trail == Trail::FromTrack1);
+  }
+}
+
+// Without Q from the audio, a track's later indexes are found from its last frame's index and
+// halved down to; a track without any costs the one read.
+TEST(RipperDiscCodesTest, TheIndexSearchFindsEachLaterIndex) {
+  const auto& disc = IndexedDisc();
+  const QReader read = [&](std::int32_t lba) { return DecodeQ(emulator::QFrameAt(disc, {}, lba)); };
+  const IndexSearch two = FindLaterIndexes(read, 2, 1125, 2324);
+  EXPECT_EQ(two.starts, (std::map<int, std::int32_t>{{2, 1425}, {3, 1825}}));
+  EXPECT_TRUE(two.undecided.empty());
+  EXPECT_LT(two.reads, 40);
+  const IndexSearch one = FindLaterIndexes(read, 1, 150, 1049);
+  EXPECT_TRUE(one.starts.empty());
+  EXPECT_EQ(one.reads, 1);
 }
 
 TEST(RipperDiscCodesTest, CdTextGivesTheDiscsAndEachTracksTexts) {
