@@ -9,10 +9,12 @@
 #include "engine/extraction_types.h"
 #include "engine/wav_header.h"
 #include "platform/file_storage.h"
+#include "platform/processors.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/flac_writer.h"
 #include "ripper/output/guarded_writer.h"
 #include "ripper/output/mp3_writer.h"
+#include "ripper/output/threaded_flac_writer.h"
 #include "ripper/output/wav_writer.h"
 
 namespace pelorin::ripper {
@@ -29,7 +31,10 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
   // Both encoders tag a file with the same fields; the MP3 writer finds each its ID3v2 frame.
   std::map<std::string, Comments> comments;
   for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
-  if (format == AudioFormat::Flac) return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments)));
+  if (format == AudioFormat::Flac) {
+    return std::make_shared<RipOutput>(
+        plan, std::make_unique<ThreadedFlacWriter>(std::move(comments), platform::ProcessorsForThisProcess()));
+  }
   return std::make_shared<RipOutput>(plan, std::make_unique<Mp3Writer>(std::move(comments)));
 }
 
@@ -153,6 +158,17 @@ HResult RipOutput::CloseFile() {
   const bool closed = writer_->Close();
   if (!(written && closed) && problems_[currentIndex_].empty()) problems_[currentIndex_] = writer_->LastReason();
   return written && closed ? kSOk : automation::kFail;
+}
+
+void RipOutput::Settle() {
+  for (FileWriter::LateFailure& failure : writer_->Settle()) {
+    const auto found = byPath_.find(failure.path);
+    if (found == byPath_.end()) continue;
+    // The audio was counted as it went by, but the file does not hold it: none of it counts.
+    checksums_[found->second] = TrackChecksums(files_[found->second]);
+    if (error_.empty()) error_ = failure.path + " " + failure.reason;
+    problems_[found->second] = std::move(failure.reason);
+  }
 }
 
 // Every file the control creates it also closes, so nothing is left to finish.
