@@ -89,7 +89,9 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
     return kSOk;
   }
   const std::size_t index = found->second;
-  // A file written again replaces what was there, and so do its checksums.
+  // A file written again replaces what was there, and so do its checksums, once the last of
+  // the earlier ones are taken.
+  if (pipeline_.Counting(checksums_[index])) pipeline_.AwaitChecksums();
   checksums_[index] = TrackChecksums(files_[index]);
   problems_[index].clear();
   if (!MakeNew(FileName)) {
@@ -161,6 +163,7 @@ HResult RipOutput::CloseFile() {
 }
 
 void RipOutput::Settle() {
+  pipeline_.AwaitChecksums();
   for (FileWriter::LateFailure& failure : writer_->Settle()) {
     const auto found = byPath_.find(failure.path);
     if (found == byPath_.end()) continue;

@@ -31,8 +31,12 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
 
   // What the writer took of the plan's file at `index`, the last time it was written; of a
-  // file being written, only once it is closed.
-  const TrackChecksums& Checksums(std::size_t index) const { return checksums_.at(index); }
+  // file being written, only once it is closed (they may still be being taken then, and are
+  // waited for).
+  const TrackChecksums& Checksums(std::size_t index) const {
+    pipeline_.AwaitChecksums();
+    return checksums_.at(index);
+  }
   // Why the last file could not be created or did not close well; empty otherwise. Asked once
   // the file is closed.
   const std::string& LastError() const;
