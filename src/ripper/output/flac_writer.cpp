@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cd/frame_sizes.h"
@@ -53,7 +54,14 @@ void FlacWriter::Release() {
   }
 }
 
-bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
+bool FlacWriter::Open(const std::string& path, std::uint32_t frames) { return Open(path, frames, nullptr); }
+
+bool FlacWriter::Open(const std::string& path, std::uint32_t frames, std::FILE* file) {
+  // Until libFLAC takes it, the file is closed on every way out.
+  const auto drop = [&file] {
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+  };
   Release();
   error_.clear();
   carried_ = 0;
@@ -64,6 +72,7 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
   if (encoder_ == nullptr || metadata_[0] == nullptr || metadata_[1] == nullptr) {
     error_ = path + ": no memory for the FLAC encoder";
     Release();
+    drop();
     return false;
   }
   metadata_[1]->length = kPaddingBytes;
@@ -72,6 +81,7 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
       if (!AppendComment(metadata_[0], key, value)) {
         error_ = path + ": the tag " + key + " cannot be written";
         Release();
+        drop();
         return false;
       }
     }
@@ -80,9 +90,13 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
       !FLAC__stream_encoder_set_metadata(encoder_, metadata_, 2)) {
     error_ = path + ": the FLAC encoder refused its settings";
     Release();
+    drop();
     return false;
   }
-  const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_file(encoder_, path.c_str(), nullptr, nullptr);
+  // libFLAC owns a file given to it from here on, and closes it when the encoder finishes.
+  const FLAC__StreamEncoderInitStatus status =
+      file != nullptr ? FLAC__stream_encoder_init_FILE(encoder_, std::exchange(file, nullptr), nullptr, nullptr)
+                      : FLAC__stream_encoder_init_file(encoder_, path.c_str(), nullptr, nullptr);
   if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
     // The file could not be opened: errno still holds the system's reason for the guard above.
     error_.clear();

@@ -5,6 +5,7 @@
 
 #include <FLAC/stream_encoder.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ class FlacWriter final : public FileWriter {
   FlacWriter& operator=(const FlacWriter&) = delete;
 
   bool Open(const std::string& path, std::uint32_t frames) override;
+  // The same into `file`, opened for writing at `path` by the caller and taken over here,
+  // whatever happens, so that the name is not opened again once it was made safely.
+  bool Open(const std::string& path, std::uint32_t frames, std::FILE* file);
   bool Write(std::span<const std::uint8_t> audio) override;
   bool Close() override;
   const std::string& LastError() const override { return error_; }

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_storage.h"
+
 namespace pelorin::ripper {
 namespace {
 
@@ -35,7 +37,13 @@ ThreadedFlacWriter::~ThreadedFlacWriter() {
   }
   waiting_.notify_all();
   for (auto& thread : threads_) thread->Join();
-  if (open_.audio != nullptr) std::fclose(open_.audio);
+  Drop(open_);
+}
+
+void ThreadedFlacWriter::Drop(Held& held) {
+  if (held.audio != nullptr) std::fclose(held.audio);
+  if (held.flac != nullptr) std::fclose(held.flac);
+  held.audio = held.flac = nullptr;
 }
 
 FlacWriter& ThreadedFlacWriter::Direct(const std::string& path) {
@@ -46,8 +54,8 @@ FlacWriter& ThreadedFlacWriter::Direct(const std::string& path) {
 bool ThreadedFlacWriter::Open(const std::string& path, std::uint32_t frames) {
   error_.clear();
   direct_.reset();
-  if (open_.audio != nullptr) std::fclose(open_.audio);
-  open_ = Held{.path = path, .frames = frames, .audio = nullptr};
+  Drop(open_);
+  open_ = Held{.path = path, .frames = frames, .audio = nullptr, .flac = nullptr};
   {
     // The file is this one's now: an earlier encoding of it is waited for, and what it said
     // belongs to the file it replaced.
@@ -55,9 +63,14 @@ bool ThreadedFlacWriter::Open(const std::string& path, std::uint32_t frames) {
     finished_.wait(lock, [&] { return busy_.count(path) == 0; });
     std::erase_if(failures_, [&](const LateFailure& failure) { return failure.path == path; });
   }
+  // The file the rip made is opened now, as a plain file of its own and never through a link,
+  // so that what may take its name while the audio waits is not what gets written.
+  errno = 0;
+  open_.flac = platform::OpenMadeFile(path);
+  if (open_.flac == nullptr) return false;
   if (StartEncoders()) open_.audio = std::tmpfile();
   if (open_.audio != nullptr) return true;
-  return Direct(path).Open(path, frames);
+  return Direct(path).Open(path, frames, std::exchange(open_.flac, nullptr));
 }
 
 bool ThreadedFlacWriter::Write(std::span<const std::uint8_t> audio) {
@@ -112,7 +125,7 @@ void ThreadedFlacWriter::Encoders() {
     queue_.pop_front();
     lock.unlock();
     std::string problem = Encode(held);
-    std::fclose(held.audio);
+    Drop(held);
     lock.lock();
     busy_.erase(busy_.find(held.path));
     if (!problem.empty()) failures_.push_back({.path = held.path, .reason = std::move(problem)});
@@ -123,7 +136,7 @@ void ThreadedFlacWriter::Encoders() {
 std::string ThreadedFlacWriter::Encode(Held& held) {
   FlacWriter flac(CommentsOf(comments_, held.path));
   errno = 0;
-  if (!flac.Open(held.path, held.frames)) {
+  if (!flac.Open(held.path, held.frames, std::exchange(held.flac, nullptr))) {
     return flac.LastError().empty() ? SystemReason("cannot be created") : "cannot be created: " + flac.LastError();
   }
   std::rewind(held.audio);

@@ -49,8 +49,10 @@ class ThreadedFlacWriter final : public FileWriter {
     std::string path;
     std::uint32_t frames = 0;
     std::FILE* audio = nullptr;  // the temporary file, owned
+    std::FILE* flac = nullptr;   // the FLAC file, opened at once and owned until encoded
   };
 
+  static void Drop(Held& held);
   bool StartEncoders();
   void Encoders();
   // Encodes a held file into its FLAC file; empty when done, else why not.

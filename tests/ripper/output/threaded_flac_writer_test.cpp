@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,20 +76,24 @@ TEST_F(RipperThreadedFlacWriterTest, EveryFileClosedDecodesToItsOwnAudio) {
 }
 
 TEST_F(RipperThreadedFlacWriterTest, AFileThatCannotBeEncodedIsNamedWithItsReason) {
-  const std::string lost = dir_.File("no/such/folder/t.flac");
-  const std::string kept = dir_.File("kept.flac");
   ThreadedFlacWriter writer({}, 2);
+  // A file that cannot be opened says so at once, as the system words it.
+  EXPECT_FALSE(writer.Open(dir_.File("no/such/folder/t.flac"), 1));
+  EXPECT_EQ(errno, ENOENT);
+  // One that ends inside a stereo sample closes well, being only on its way to its encoder,
+  // and is named once its encoder is done.
+  const std::string cut = dir_.File("cut.flac");
+  const std::string kept = dir_.File("kept.flac");
   const auto audio = Audio(100, 5);
-  for (const std::string& path : {lost, kept}) {
+  for (const std::string& path : {cut, kept}) {
     ASSERT_TRUE(writer.Open(path, 100));
-    ASSERT_TRUE(writer.Write(audio));
-    // Closed well: the file is only on its way to its encoder.
+    ASSERT_TRUE(writer.Write(path == cut ? std::span(audio).first(audio.size() - 1) : std::span(audio)));
     ASSERT_TRUE(writer.Close());
   }
   const auto failures = writer.Settle();
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].path, lost);
-  EXPECT_EQ(failures[0].reason, "cannot be created: No such file or directory");
+  EXPECT_EQ(failures[0].path, cut);
+  EXPECT_EQ(failures[0].reason, "cannot be finished");
   EXPECT_TRUE(testing::FlacDecoded(kept) == audio);
   // Said once.
   EXPECT_TRUE(writer.Settle().empty());
