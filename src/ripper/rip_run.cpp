@@ -121,7 +121,10 @@ Result<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::sh
   observer.RunPlanned(plan);
   control.SetUseExternalEncoder(true);
   if (!control.SetEncoder(output)) return Answer::Fail("the control refused the encoder");
-  if (!control.ExtractAudio()) return Answer::Fail("the extraction did not start");
+  const bool extracted = control.ExtractAudio();
+  // The files the run closed may still be encoding: what a pass leaves is finished files.
+  output->Settle();
+  if (!extracted) return Answer::Fail("the extraction did not start");
   // A pass leaves its files under their marked names: whoever runs the last pass commits them.
   RipSummary summary = Summarize(plan, events->Tracker(), *output);
   RecordMarkedFiles(summary);

@@ -140,8 +140,8 @@ std::vector<std::uint8_t> FlacAudio(const std::string& path) {
   return {raw.begin(), raw.end()};
 }
 
-// A FLAC rip of frames that read differently each time is mended by re-reads as a WAV rip is:
-// decoded, every file holds the disc's own bytes.
+// A FLAC rip of frames that read differently each time is mended by re-reads as a WAV rip is,
+// once its files are encoded on their threads: decoded, every file holds the disc's own bytes.
 TEST(CliSecureRipProcessTest, UnstableFramesAreMendedInFlacFilesAsInWavFiles) {
   if (RunProcess({"flac", "--version"}).status != 0) GTEST_SKIP() << "flac is the oracle";
   TempDir dir;
@@ -157,10 +157,15 @@ TEST(CliSecureRipProcessTest, UnstableFramesAreMendedInFlacFilesAsInWavFiles) {
     const json file = json::parse(rip.out)["summary"]["files"][1];
     EXPECT_FALSE(file["secure"]["reread"].empty());
     EXPECT_TRUE(file["secure"]["unresolved"].empty());
-    const std::string track = out + "/track02." + format;
-    const auto audio = format == "wav" ? WavAudio(track) : FlacAudio(track);
-    EXPECT_TRUE(audio == std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[1]} * kFrameBytes,
-                                                   bin.begin() + std::int64_t{kStarts[2]} * kFrameBytes));
+    // Every track, the mended one and those encoded beside it on the other threads.
+    for (std::size_t i = 0; i < kStarts.size(); ++i) {
+      const std::string track = out + "/track0" + std::to_string(i + 1) + "." + format;
+      SCOPED_TRACE(track);
+      const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
+      const auto audio = format == "wav" ? WavAudio(track) : FlacAudio(track);
+      EXPECT_TRUE(audio == std::vector<std::uint8_t>(bin.begin() + std::int64_t{kStarts[i]} * kFrameBytes,
+                                                     bin.begin() + std::int64_t{end} * kFrameBytes));
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -45,6 +46,48 @@ struct OffsetMatch {
 // of offset. A track whose window counts nothing matches nothing.
 std::vector<OffsetMatch> FindOffsetMatches(const OffsetSearchTrack& track,
                                            std::span<const AccurateRipTrackEntry> entries, std::int32_t maxOffset);
+
+// The same search over audio that goes by once, in pieces, so that no track is ever held in
+// memory: the v1 sum at correction c is a difference of two running sums, taken at the two ends
+// of c's window (with P(J) the sum of (j - trackStart + 1) * x_j and Q(J) that of x_j over the
+// samples j < J, S_c = P(hi) - P(lo) - c * (Q(hi) - Q(lo))), so only those sums at the few
+// thousand sample positions where a window may start or end are kept. The v2 sum of an offset
+// whose v1 matches is taken afterwards from the audio read back from wherever its caller held it.
+class StreamedOffsetSearch {
+ public:
+  // The track as in OffsetSearchTrack, without its audio.
+  StreamedOffsetSearch(std::int64_t trackStart, std::uint32_t trackSamples, bool firstAudioTrack, bool lastAudioTrack,
+                       std::vector<AccurateRipTrackEntry> entries, std::int32_t maxOffset);
+
+  // The next whole stereo samples of the audio.
+  void Add(std::span<const std::uint8_t> audio);
+
+  // Fills `into` with the audio's bytes from sample `first` on, every one of them in the audio.
+  using ReadBack = std::function<void(std::int64_t first, std::span<std::uint8_t> into)>;
+  // What FindOffsetMatches finds in the audio added.
+  std::vector<OffsetMatch> Matches(const ReadBack& readBack) const;
+
+ private:
+  void Keep(std::int64_t position);
+
+  std::int64_t start_;
+  std::uint32_t samples_;
+  bool first_;
+  bool last_;
+  std::vector<AccurateRipTrackEntry> entries_;
+  std::int64_t a_ = 0;
+  std::int64_t b_ = 0;
+  std::int64_t lowest_ = 0;   // the least correction whose window the audio can start
+  std::int64_t highest_ = 0;  // the greatest correction asked for
+  bool empty_ = true;         // no correction can count anything
+  std::int64_t held_ = 0;     // samples added
+  std::uint32_t p_ = 0;       // P and Q up to held_
+  std::uint32_t q_ = 0;
+  // P and Q where the windows of lowest_ .. highest_ start (lo) and end (hi).
+  std::vector<std::uint32_t> loP_, loQ_, hiP_, hiQ_;
+  std::uint8_t partial_[4] = {};
+  std::size_t partialBytes_ = 0;
+};
 
 // For a track ripped at the rip's own correction (given with the room either side it has): the
 // other corrections, up to maxShift samples either way, at which it would match, which is where

@@ -56,7 +56,9 @@ AudioPipeline::Slot* AudioPipeline::Filling() {
 void AudioPipeline::HandOn() {
   {
     const std::lock_guard hold(mutex_);
-    slots_[handedOnCount_ % kSlots].size = filled_;
+    Slot& slot = slots_[handedOnCount_ % kSlots];
+    slot.size = filled_;
+    slot.sums = sums_;
     ++handedOnCount_;
   }
   filled_ = 0;
@@ -101,9 +103,24 @@ bool AudioPipeline::PushZeros(std::size_t bytes) {
 
 bool AudioPipeline::Finish() {
   if (filled_ > 0) HandOn();
+  // Only the writer is waited for, to hear of a failed write: the checksums of the last slots
+  // follow on their own thread while the control reads on into the next file.
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [this] { return writtenCount_ == handedOnCount_; });
+  return !failed_;
+}
+
+bool AudioPipeline::Counting(const TrackChecksums& sums) const {
+  const std::lock_guard hold(mutex_);
+  for (std::uint64_t n = summedCount_; n < handedOnCount_; ++n) {
+    if (slots_[n % kSlots].sums == &sums) return true;
+  }
+  return false;
+}
+
+void AudioPipeline::AwaitChecksums() const {
   std::unique_lock lock(mutex_);
   summed_.wait(lock, [this] { return summedCount_ == handedOnCount_; });
-  return !failed_;
 }
 
 void AudioPipeline::WriteSlots() {
@@ -121,7 +138,7 @@ void AudioPipeline::WriteSlots() {
     slot.written = took;
     failed_ = failed_ || !took;
     ++writtenCount_;
-    written_.notify_one();
+    written_.notify_all();
   }
 }
 
@@ -133,12 +150,12 @@ void AudioPipeline::SumSlots() {
     const Slot& slot = slots_[summedCount_ % kSlots];
     // A slot is counted only once the writer has taken it, and then in full: the checksums
     // describe the file, not the audio that was meant for it.
-    TrackChecksums* sums = slot.written ? sums_ : nullptr;
+    TrackChecksums* sums = slot.written ? slot.sums : nullptr;
     lock.unlock();
     if (sums != nullptr) sums->Add({slot.bytes.get(), slot.size});
     lock.lock();
     ++summedCount_;
-    summed_.notify_one();
+    summed_.notify_all();
   }
 }
 

@@ -43,15 +43,21 @@ class AudioPipeline {
   // the file has failed: nothing more is written then, nor counted.
   bool Push(std::span<const std::uint8_t> audio);
   bool PushZeros(std::size_t bytes);
-  // Hands on the slot being filled and waits until every byte pushed is written and counted;
-  // true when every write of the file succeeded. The pipeline is then idle until Begin.
+  // Hands on the slot being filled and waits until every byte pushed is written; true when
+  // every write of the file succeeded. The checksums of its last slots may still be being
+  // taken: the next file begins meanwhile, and AwaitChecksums waits for them.
   bool Finish();
+  // Waits until every byte handed on is counted in its file's checksums. From any thread.
+  void AwaitChecksums() const;
+  // Whether audio handed on is still to be counted in `sums`.
+  bool Counting(const TrackChecksums& sums) const;
 
  private:
   struct Slot {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
     bool written = false;  // the writer took all of it
+    TrackChecksums* sums = nullptr;  // of the file it belongs to
   };
 
   // The free slot to fill next, waited for if need be; null once a write has failed.
@@ -67,16 +73,16 @@ class AudioPipeline {
   // Slot n of the stream lives in slots_[n % kSlots]. Each count only grows, each stage
   // follows the one before it, and a slot is filled again only when the checksums are done
   // with it, so every slot has one owner at a time and the counts say which.
-  std::mutex mutex_;
-  std::condition_variable handedOn_;  // for the writer
-  std::condition_variable written_;   // for the checksums
-  std::condition_variable summed_;    // for the control thread
+  mutable std::mutex mutex_;
+  std::condition_variable handedOn_;          // for the writer
+  std::condition_variable written_;           // for the checksums and Finish
+  mutable std::condition_variable summed_;    // for the control thread and AwaitChecksums
   std::uint64_t handedOnCount_ = 0;
   std::uint64_t writtenCount_ = 0;
   std::uint64_t summedCount_ = 0;
   bool failed_ = false;  // a write of the current file failed
   bool stopping_ = false;
-  TrackChecksums* sums_ = nullptr;
+  TrackChecksums* sums_ = nullptr;  // of the file being fed
 
   platform::Thread writerThread_;
   platform::Thread sumThread_;

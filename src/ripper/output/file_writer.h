@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pelorin::ripper {
 
@@ -21,6 +22,15 @@ class FileWriter {
   // Why the last file could not be opened or did not close well, for the user; empty when the
   // control's own status says all there is to say.
   virtual const std::string& LastError() const = 0;
+
+  // A file that a writer finishes after its Close has returned, and why it could not.
+  struct LateFailure {
+    std::string path;
+    std::string reason;  // for a list of the files that already names each
+  };
+  // Waits until every file closed so far is finished; those that could not be, since the last
+  // call. A writer that finishes each file in its Close has nothing to wait for.
+  virtual std::vector<LateFailure> Settle() { return {}; }
 };
 
 }  // namespace pelorin::ripper

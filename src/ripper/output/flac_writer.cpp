@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "cd/frame_sizes.h"
@@ -31,7 +33,7 @@ void Widen(const std::uint8_t* from, std::size_t count, FLAC__int32* to) {
 }  // namespace
 
 FlacWriter::FlacWriter(std::map<std::string, Comments> comments, TagStyle style)
-    : comments_(std::move(comments)), style_(std::move(style)) {}
+    : comments_(std::move(comments)), style_(std::move(style)), samples_(std::make_unique<FLAC__int32[]>(kPiecePairs * 2)) {}
 
 FlacWriter::~FlacWriter() { Release(); }
 
@@ -42,7 +44,14 @@ void FlacWriter::Release() {
   padding_ = nullptr;
 }
 
-bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
+bool FlacWriter::Open(const std::string& path, std::uint32_t frames) { return Open(path, frames, nullptr); }
+
+bool FlacWriter::Open(const std::string& path, std::uint32_t frames, std::FILE* file) {
+  // Until libFLAC takes it, the file is closed on every way out.
+  const auto drop = [&file] {
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+  };
   Release();
   error_.clear();
   carried_ = 0;
@@ -52,6 +61,7 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
   if (encoder_ == nullptr || padding_ == nullptr) {
     error_ = path + ": no memory for the FLAC encoder";
     Release();
+    drop();
     return false;
   }
   const auto found = comments_.find(path);
@@ -61,9 +71,13 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
       !FLAC__stream_encoder_set_metadata(encoder_, &padding_, 1)) {
     error_ = path + ": the FLAC encoder refused its settings";
     Release();
+    drop();
     return false;
   }
-  const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_file(encoder_, path.c_str(), nullptr, nullptr);
+  // libFLAC owns a file given to it from here on, and closes it when the encoder finishes.
+  const FLAC__StreamEncoderInitStatus status =
+      file != nullptr ? FLAC__stream_encoder_init_FILE(encoder_, std::exchange(file, nullptr), nullptr, nullptr)
+                      : FLAC__stream_encoder_init_file(encoder_, path.c_str(), nullptr, nullptr);
   if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
     // The file could not be opened: errno still holds the system's reason for the guard above.
     error_.clear();
@@ -76,28 +90,31 @@ bool FlacWriter::Open(const std::string& path, std::uint32_t frames) {
 bool FlacWriter::Write(std::span<const std::uint8_t> audio) {
   if (encoder_ == nullptr) return false;
   // Left then right; a write may end inside a stereo sample, whose bytes wait for the next one.
-  // The buffer is the writer's own and keeps its size, so a rip allocates it once.
-  samples_.clear();
-  std::size_t used = 0;
   if (carried_ > 0) {
-    used = std::min(sizeof carry_ - carried_, audio.size());
+    const std::size_t used = std::min(sizeof carry_ - carried_, audio.size());
     std::memcpy(carry_ + carried_, audio.data(), used);
     carried_ += used;
+    audio = audio.subspan(used);
     if (carried_ < sizeof carry_) return true;
-    samples_.resize(2);
-    Widen(carry_, 2, samples_.data());
     carried_ = 0;
+    Widen(carry_, 2, samples_.get());
+    if (!Encode(1)) return false;
   }
-  const std::size_t whole = (audio.size() - used) / sizeof carry_ * sizeof carry_;
-  const std::size_t before = samples_.size();
-  samples_.resize(before + whole / 2);
-  Widen(audio.data() + used, whole / 2, samples_.data() + before);
-  carried_ = audio.size() - used - whole;
-  if (carried_ > 0) std::memcpy(carry_, audio.data() + used + whole, carried_);
-  if (samples_.empty()) return true;
-  if (FLAC__stream_encoder_process_interleaved(encoder_, samples_.data(), static_cast<unsigned>(samples_.size() / 2))) {
-    return true;
+  // Widened a piece at a time into the writer's own buffer, so that a write of any length needs
+  // no memory of its own and the piece is still in the cache when the encoder reads it.
+  while (audio.size() >= sizeof carry_) {
+    const std::size_t pairs = std::min(audio.size() / sizeof carry_, kPiecePairs);
+    Widen(audio.data(), pairs * 2, samples_.get());
+    if (!Encode(pairs)) return false;
+    audio = audio.subspan(pairs * sizeof carry_);
   }
+  carried_ = audio.size();
+  if (carried_ > 0) std::memcpy(carry_, audio.data(), carried_);
+  return true;
+}
+
+bool FlacWriter::Encode(std::size_t pairs) {
+  if (FLAC__stream_encoder_process_interleaved(encoder_, samples_.get(), static_cast<unsigned>(pairs))) return true;
   error_ = path_ + ": " + FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder_)];
   return false;
 }
@@ -121,7 +138,10 @@ bool SetRipEncoding(FLAC__StreamEncoder* encoder, std::uint64_t samples) {
          FLAC__stream_encoder_set_bits_per_sample(encoder, kBitsPerSample) &&
          FLAC__stream_encoder_set_sample_rate(encoder, kSampleRate) &&
          FLAC__stream_encoder_set_compression_level(encoder, kCompression) &&
-         // Checked against the audio as it is encoded, as `flac --verify` does.
+         // Each frame is decoded again as it is encoded and compared with the audio given
+         // (`flac --verify`): the rip's checksums are taken from that audio, so only this shows
+         // that the file holds it. It costs about 40 % more encoding CPU, on threads the reads
+         // never wait for.
          FLAC__stream_encoder_set_verify(encoder, true) &&
          FLAC__stream_encoder_set_total_samples_estimate(encoder, samples);
 }

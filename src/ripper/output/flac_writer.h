@@ -6,9 +6,10 @@
 
 #include <FLAC/stream_encoder.h>
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "ripper/output/file_tags.h"
 #include "ripper/output/file_writer.h"
@@ -26,12 +27,20 @@ class FlacWriter final : public FileWriter {
   FlacWriter& operator=(const FlacWriter&) = delete;
 
   bool Open(const std::string& path, std::uint32_t frames) override;
+  // The same into `file`, opened for writing at `path` by the caller and taken over here,
+  // whatever happens, so that the name is not opened again once it was made safely.
+  bool Open(const std::string& path, std::uint32_t frames, std::FILE* file);
   bool Write(std::span<const std::uint8_t> audio) override;
   bool Close() override;
   const std::string& LastError() const override { return error_; }
 
  private:
+  // Stereo samples widened at a time: 4608 of them, one libFLAC block and a bit, in 36 KB.
+  static constexpr std::size_t kPiecePairs = 4608;
+
   void Release();
+  // Hands the first `pairs` stereo samples of the buffer to the encoder.
+  bool Encode(std::size_t pairs);
 
   std::map<std::string, Comments> comments_;
   TagStyle style_;
@@ -41,7 +50,7 @@ class FlacWriter final : public FileWriter {
   std::string error_;
   std::uint8_t carry_[4] = {};  // a stereo sample cut between two writes
   std::size_t carried_ = 0;
-  std::vector<FLAC__int32> samples_;  // one write's samples, widened for the encoder
+  std::unique_ptr<FLAC__int32[]> samples_;  // a piece of a write, widened for the encoder
 };
 
 // Sets up an encoder as every FLAC file of a rip is encoded, for a file of `samples` stereo

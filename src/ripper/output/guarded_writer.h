@@ -22,6 +22,7 @@ class GuardedWriter final : public FileWriter {
   bool Close() override;
   // The system's reason for the failure, with the file's name, else the inner writer's words.
   const std::string& LastError() const override;
+  std::vector<LateFailure> Settle() override { return inner_->Settle(); }
   // The same for a list of the files that already names each: "cannot be written: No space left
   // on device", "not written: the disk was full".
   std::string LastReason() const;

@@ -9,10 +9,12 @@
 #include "engine/extraction_types.h"
 #include "engine/wav_header.h"
 #include "platform/file_storage.h"
+#include "platform/processors.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/flac_writer.h"
 #include "ripper/output/guarded_writer.h"
 #include "ripper/output/mp3_writer.h"
+#include "ripper/output/threaded_flac_writer.h"
 #include "ripper/output/wav_writer.h"
 
 namespace pelorin::ripper {
@@ -30,7 +32,8 @@ std::shared_ptr<RipOutput> RipOutput::Create(const RipPlan& plan, AudioFormat fo
   std::map<std::string, Comments> comments;
   for (const PlannedFile& file : plan.files) comments[MarkedPath(file).string()] = VorbisCommentsFor(plan.tags, file);
   if (format == AudioFormat::Flac) {
-    return std::make_shared<RipOutput>(plan, std::make_unique<FlacWriter>(std::move(comments), style));
+    return std::make_shared<RipOutput>(
+        plan, std::make_unique<ThreadedFlacWriter>(std::move(comments), platform::ProcessorsForThisProcess(), style));
   }
   return std::make_shared<RipOutput>(plan, std::make_unique<Mp3Writer>(std::move(comments), style));
 }
@@ -86,7 +89,9 @@ HResult RipOutput::CreateFile(const std::string& FileName, VariantBool* pVal) {
     return kSOk;
   }
   const std::size_t index = found->second;
-  // A file written again replaces what was there, and so do its checksums.
+  // A file written again replaces what was there, and so do its checksums, once the last of
+  // the earlier ones are taken.
+  if (pipeline_.Counting(checksums_[index])) pipeline_.AwaitChecksums();
   checksums_[index] = TrackChecksums(files_[index]);
   problems_[index].clear();
   if (!MakeNew(FileName)) {
@@ -155,6 +160,18 @@ HResult RipOutput::CloseFile() {
   const bool closed = writer_->Close();
   if (!(written && closed) && problems_[currentIndex_].empty()) problems_[currentIndex_] = writer_->LastReason();
   return written && closed ? kSOk : automation::kFail;
+}
+
+void RipOutput::Settle() {
+  pipeline_.AwaitChecksums();
+  for (FileWriter::LateFailure& failure : writer_->Settle()) {
+    const auto found = byPath_.find(failure.path);
+    if (found == byPath_.end()) continue;
+    // The audio was counted as it went by, but the file does not hold it: none of it counts.
+    checksums_[found->second] = TrackChecksums(files_[found->second]);
+    if (error_.empty()) error_ = failure.path + " " + failure.reason;
+    problems_[found->second] = std::move(failure.reason);
+  }
 }
 
 // Every file the control creates it also closes, so nothing is left to finish.

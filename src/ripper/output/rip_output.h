@@ -1,8 +1,9 @@
 // The encoder that the control writes a rip through, whatever its format: each planned file is
 // written by the format's writer and its checksums are taken from the audio as the writer
 // accepts it, so nothing is read back from the disk to check it. The writing and the checksums
-// run on threads of their own, behind the control's reads; a file is complete, and its
-// checksums final, once CloseFile returns.
+// run on threads of their own, behind the control's reads; a file's checksums are final once
+// CloseFile returns, and the file is complete once Settle has returned after it (a FLAC file is
+// encoded on a thread of its own after it is closed).
 #pragma once
 
 #include <cstdint>
@@ -31,14 +32,22 @@ class RipOutput final : public automation::Dispatchable, public IAudioEncoderX {
   RipOutput(const RipPlan& plan, std::unique_ptr<FileWriter> writer);
 
   // What the writer took of the plan's file at `index`, the last time it was written; of a
-  // file being written, only once it is closed.
-  const TrackChecksums& Checksums(std::size_t index) const { return checksums_.at(index); }
+  // file being written, only once it is closed (they may still be being taken then, and are
+  // waited for).
+  const TrackChecksums& Checksums(std::size_t index) const {
+    pipeline_.AwaitChecksums();
+    return checksums_.at(index);
+  }
   // Why the last file could not be created or did not close well; empty otherwise. Asked once
   // the file is closed.
   const std::string& LastError() const;
   // Why the plan's file at `index` could not be created or written the last time it was tried;
   // empty when it was, or was never tried.
   const std::string& Problem(std::size_t index) const { return problems_.at(index); }
+
+  // Waits until every file closed so far is finished; one that could not be has its problem
+  // and no checksums, as a file whose writing failed.
+  void Settle();
 
   HResult Initialize(VariantBool* pVal) override;
   HResult CreateFile(const std::string& FileName, VariantBool* pVal) override;

@@ -1,5 +1,6 @@
 // The offset search against the checksum class itself: whatever offset a pressing's entry was
-// taken at, the one pass over the audio names it, and nothing else.
+// taken at, the one pass over the audio names it, and nothing else; the streamed search, fed the
+// audio in pieces, names what the search over the whole audio names.
 #include "ripper/offset/offset_match.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,22 @@ std::vector<std::int32_t> Offsets(const std::vector<OffsetMatch>& matches) {
   return offsets;
 }
 
+// The streamed search of the same track, its audio handed over in pieces that cut samples.
+std::vector<OffsetMatch> Streamed(const OffsetSearchTrack& track, std::span<const AccurateRipTrackEntry> entries,
+                                  std::int32_t maxOffset) {
+  StreamedOffsetSearch search(track.trackStart, track.trackSamples, track.firstAudioTrack, track.lastAudioTrack,
+                              {entries.begin(), entries.end()}, maxOffset);
+  std::size_t at = 0;
+  for (std::size_t piece = 1; at < track.audio.size(); piece = piece * 7 % 65537 + 3) {
+    const std::size_t take = std::min(piece, track.audio.size() - at);
+    search.Add(track.audio.subspan(at, take));
+    at += take;
+  }
+  return search.Matches([&](std::int64_t first, std::span<std::uint8_t> into) {
+    std::copy_n(track.audio.begin() + first * 4, into.size(), into.begin());
+  });
+}
+
 constexpr std::uint32_t kTrack = 588 * 40;
 constexpr std::uint32_t kMargin = 5880;
 
@@ -80,6 +97,7 @@ TEST(RipperOffsetFinderTest, EveryOffsetAnEntryWasTakenAtIsFoundInOnePass) {
     for (const std::int32_t offset : c.planted) entries.push_back({3, ChecksumsAt(track, offset).v1, 0});
     const auto matches = FindOffsetMatches(track, entries, 5880);
     EXPECT_EQ(Offsets(matches), c.found);
+    EXPECT_EQ(Streamed(track, entries, 5880), matches);
     for (const auto& match : matches) {
       EXPECT_EQ(match.version, 1);
       EXPECT_EQ(match.confidence, 3);
@@ -98,6 +116,7 @@ TEST(RipperOffsetFinderTest, AMatchSaysWhichVersionAndHowManyBackIt) {
   };
   EXPECT_EQ(FindOffsetMatches(track, entries, 5880),
             (std::vector<OffsetMatch>{{30, 1, 2}, {667, 2, 13}}));
+  EXPECT_EQ(Streamed(track, entries, 5880), (std::vector<OffsetMatch>{{30, 1, 2}, {667, 2, 13}}));
   // The search goes no wider than asked.
   EXPECT_EQ(Offsets(FindOffsetMatches(track, entries, 666)), (std::vector<std::int32_t>{30}));
   // A ripped track, given with the room around it, matches at its own place and 637 samples on.
@@ -106,6 +125,7 @@ TEST(RipperOffsetFinderTest, AMatchSaysWhichVersionAndHowManyBackIt) {
   // A last track that is all skip counts nothing, and matches nothing.
   const OffsetSearchTrack tiny{.audio = audio, .trackStart = 0, .trackSamples = 2940, .lastAudioTrack = true};
   EXPECT_TRUE(FindOffsetMatches(tiny, std::vector<AccurateRipTrackEntry>{{1, 0, 0}}, 5880).empty());
+  EXPECT_TRUE(Streamed(tiny, std::vector<AccurateRipTrackEntry>{{1, 0, 0}}, 5880).empty());
 }
 
 TEST(RipperOffsetFinderTest, EachTracksEntriesComeFromEveryPressing) {
