@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -111,6 +112,16 @@ class CDDrive {
   // The drive's event block; nothing while logging is off. data may be empty.
   virtual void LogError(const std::string& message, std::span<const std::uint8_t> data);
 
+  // What the drive's commands have cost since it was made: the wall time from sending each
+  // command to its status, which on a real drive is the time the drive spent on it, and the
+  // audio frames its reads delivered. Safe to ask from any thread.
+  struct CommandTime {
+    double seconds = 0;
+    std::uint64_t commands = 0;
+    std::uint64_t audioFrames = 0;
+  };
+  CommandTime CommandTimeSoFar() const;
+
   // What the transport addresses and the extraction sets HeldOpen in.
   DeviceAddress* Address() { return &address_; }
   // The shared transport, for opening the device around a whole extraction; null before Initialize.
@@ -158,6 +169,9 @@ class CDDrive {
   DiscInformation discInfo_;
   AtipInformation atipInfo_;
   const AudioReadCommand* readCommand_ = nullptr;
+  std::atomic<std::int64_t> commandNanoseconds_{0};
+  std::atomic<std::uint64_t> commands_{0};
+  std::atomic<std::uint64_t> audioFramesRead_{0};
 };
 
 }  // namespace pelorin

@@ -129,6 +129,7 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
     return cdUnknownError;
   }
   if (IssueRead(*readCommand_, firstFrame, frameCount, buffer, bufferBytes)) {
+    audioFramesRead_ += frameCount;
     return cdNoError;
   }
   return MapSenseToError(GetSenseTriple());
@@ -140,6 +141,7 @@ eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameC
     return cdUnknownError;
   }
   if (IssueRead(kReadCdWithC2, firstFrame, frameCount, buffer, bufferBytes)) {
+    audioFramesRead_ += frameCount;
     return cdNoError;
   }
   return MapSenseToError(GetSenseTriple());

@@ -49,6 +49,12 @@ class ExtractionWorker {
   void SetJitterOverLap(std::int16_t frames) { jitterOverLap_.store(frames); }
   std::int32_t JitterMode() const { return jitterMode_.load(); }
   void SetJitterMode(std::int32_t mode) { jitterMode_.store(mode); }
+  // The speed a run asks for again once a block whose failed attempts slowed the drive to 1x
+  // is over (0: the drive's highest). Off (kKeepSingleSpeed) unless set: the control's hosts
+  // expect the drive to stay at 1x from a file's first retry on. Read afresh for every block.
+  static constexpr std::int32_t kKeepSingleSpeed = -1;
+  std::int32_t SpeedAfterRetries() const { return speedAfterRetries_.load(); }
+  void SetSpeedAfterRetries(std::int32_t multiplier) { speedAfterRetries_.store(multiplier); }
   bool Synchronous() const { return synchronous_.load(); }
   void SetSynchronous(bool inPlace) { synchronous_.store(inPlace); }
   // None of the three is owned; each must outlive every run that Start begins. False, with
@@ -97,6 +103,7 @@ class ExtractionWorker {
   std::atomic<std::int16_t> jitterOverLap_{0};
   std::atomic<std::int32_t> jitterMode_{None};
   std::atomic<bool> synchronous_{false};
+  std::atomic<std::int32_t> speedAfterRetries_{kKeepSingleSpeed};
 
   CDDrive* drive_ = nullptr;
   platform::MessageWindow* window_ = nullptr;

@@ -30,6 +30,14 @@ RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
   return {.failure = failure, .done = {}};
 }
 
+// The speed the rip reads at: the one asked for, else the one the drive reported before the rip
+// (0 when it reported none: its highest).
+std::int16_t RipSpeed(CPelorinCtrl& control, const RipTuning& tuning) {
+  if (tuning.speed) return *tuning.speed;
+  CDDrive* drive = control.OpenedDrive();
+  return drive == nullptr ? std::int16_t{0} : std::max<std::int16_t>(drive->GetCurrentReadSpeed(), 0);
+}
+
 // The control's tuning from the request; what is not given stays as the control has it, except
 // that every block's overlap is compared unless the rip is a burst: the control's own defaults
 // compare nothing, and a drive that slips would give a wrong file that looks complete.
@@ -47,6 +55,9 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   if (tuning.speed && !control.SetReadSpeed(*tuning.speed)) {
     return Result<Done>::Fail(RequestField::Speed, "speed " + std::to_string(*tuning.speed) + ": the drive refused it");
   }
+  // A failed read slows the drive to 1x for the block it retries; the rest of the rip reads at
+  // the speed it had, rather than the whole of it at 1x.
+  control.SetSpeedAfterRetries(RipSpeed(control, tuning));
   return Done{};
 }
 
@@ -124,6 +135,8 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   using Kind = RipDiscFailure::Kind;
   const Warn warn = [&observer](const std::string& text) { observer.Warning(text); };
   const std::string version = control.GetVersion();
+  CDDrive::CommandTime ripStart{};
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr) ripStart = drive->CommandTimeSoFar();
   ReadOffsetChoice offset = ChooseOffset(control, asked.offset, warn);
   // The names depend on what is known of the disc, so it is asked before anything is planned.
   const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc), asked.offline, asked.release,
@@ -164,9 +177,11 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
 
   RipSetup setup;
   const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
-  const SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
-                                .mendable = request.format != AudioFormat::Mp3,
-                                .limits = {}};
+  SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
+                          .mendable = request.format != AudioFormat::Mp3,
+                          .limits = {},
+                          .driveCaches = true};
+  secure.limits.speed = RipSpeed(control, asked.tuning);
   const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
@@ -189,6 +204,14 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
       if (request.tags.tracks[number].isrc.empty()) request.tags.tracks[number].isrc = found.tracks[number].isrc = isrc;
     }
     summary.codes = pregaps;
+  }
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr) {
+    const CDDrive::CommandTime now = drive->CommandTimeSoFar();
+    summary.driveTime = {.what = "rip",
+                         .seconds = now.seconds - ripStart.seconds,
+                         .commands = now.commands - ripStart.commands,
+                         .audioFrames = now.audioFrames - ripStart.audioFrames,
+                         .speed = SpeedWords(secure.limits.speed)};
   }
   if (request.format == AudioFormat::Flac) {
     if (const auto tagged = TagVerdicts(summary, found); !tagged.Ok()) observer.Notice(tagged.Error());

@@ -21,8 +21,12 @@ namespace pelorin::ripper {
 struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
-  RereadLimits limits;
+  RereadLimits limits;     // its speed is the one the rip reads at, given back after each slowing
+  bool driveCaches = true; // false only for a drive shown to keep no audio: no reads to keep a cache out
 };
+
+// "the drive's own" for 0, else "Nx".
+std::string SpeedWords(std::int16_t multiplier);
 
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
 // summary's files carry their verdicts and what the secure passes did. The passes work on the

@@ -43,6 +43,10 @@ RipSummary Summary() {
   setup.musicBrainzLookup = "Album / Artist (2008, GB, 1f2e3d4c)";
   summary.codes = {.starts = {{2, 3000}}, .catalog = "0602517484085", .isrcs = {{2, "USRC17607839"}}};
   summary.cueSheet = "/m/rip.cue";
+  summary.passes = {{.what = "copy", .seconds = 12.5, .commands = 420, .audioFrames = 6750, .speed = "8x"},
+                    {.what = "test", .seconds = 6.0, .commands = 110, .audioFrames = 2700,
+                     .speed = "8x; 1x while retrying 2 block(s) after a failed read, 8x again after each"}};
+  summary.driveTime = {.what = "rip", .seconds = 20.25, .commands = 560, .audioFrames = 9450, .speed = "8x"};
 
   FileResult first = testing::RippedFile(1, 3150);
   first.planned.start = 0;
@@ -189,6 +193,11 @@ Track 03
   Re-read:         none
   Unresolved:      none
   Outcome:         incomplete: not reached
+
+Drive time
+  Copy:            12.50 s, 420 command(s), 6750 frame(s) read, 7.2x on average; speed 8x
+  Test:            6.00 s, 110 command(s), 2700 frame(s) read, 6.0x on average; speed 8x; 1x while retrying 2 block(s) after a failed read, 8x again after each
+  Whole rip:       20.25 s, 560 command(s), 9450 frame(s) read, 6.2x on average; speed 8x
 
 Outcome
   1 of 3 file(s) complete and under their final names; 2 failed or incomplete.
