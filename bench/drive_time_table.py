@@ -51,7 +51,7 @@ PLANS = [
     ("read errors, 2 failures at 30 places", {},
      {"read_errors": [{"first_frame": 1500 + 1900 * i, "failing_attempts": 2} for i in range(30)]}),
     ("unstable, 3 x 20 frames", {}, unstable((7000, 26000, 39000))),
-    ("unstable, 12 x 5 frames", {}, unstable([2000 + 4700 * i for i in range(12)], width=5, samples=32)),
+    ("unstable, 12 x 5 frames", {}, unstable([2000 + 4700 * i for i in range(12)], width=5)),
     ("cache 1024, unstable 3 x 20", {"cache_frames": 1024}, unstable((7000, 26000, 39000))),
     ("cache 1500, unstable 6 x 9", {"cache_frames": 1500}, unstable([5000 + 9000 * i for i in range(6)], width=9)),
     ("cache 1024, unstable 4 close together", {"cache_frames": 1024}, unstable((20000, 20100, 20250, 20400), 12)),

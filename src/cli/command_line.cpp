@@ -14,12 +14,12 @@ using ripper::Result;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 18> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 19> kCommands{{
     {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
-    {"offset", Command::OffsetFind}, {"vdrive", Command::Vdrive},
+    {"offset", Command::OffsetFind}, {"drive", Command::DriveAnalyze}, {"vdrive", Command::Vdrive},
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
@@ -74,7 +74,7 @@ bool InScope(Scope scope, Command command) {
     case Scope::Rip: return command == Command::Rip;
     case Scope::Json:
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
-             command == Command::Rip || command == Command::OffsetFind;
+             command == Command::Rip || command == Command::OffsetFind || command == Command::DriveAnalyze;
     case Scope::OffsetFind: return command == Command::OffsetFind;
     case Scope::Toc: return command == Command::Toc;
   }
@@ -285,6 +285,10 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
   if (line.command == Command::OffsetFind) {
     // Offsets are given to a rip with --offset; finding one is the only command about them.
     if (operands.size() != 1 || operands[0] != "find") return Answer::Fail("offset takes one word: find");
+    operands.clear();
+  }
+  if (line.command == Command::DriveAnalyze) {
+    if (operands.size() != 1 || operands[0] != "analyze") return Answer::Fail("drive takes one word: analyze");
     operands.clear();
   }
   const bool needsOperand =

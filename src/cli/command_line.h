@@ -17,7 +17,7 @@
 namespace pelorin::cli {
 
 enum class Command {
-  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, Vdrive
+  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, DriveAnalyze, Vdrive
 };
 
 struct DriveChoice {

@@ -19,6 +19,7 @@ ExitStatus RunMechanism(const CommandLine& line);
 ExitStatus RunRip(const CommandLine& line);
 // offset find: the drive's read offset from the database's answer for the disc, remembered.
 ExitStatus RunOffsetFind(const CommandLine& line);
+ExitStatus RunDriveAnalyze(const CommandLine& line);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 // vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program

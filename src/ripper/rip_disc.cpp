@@ -7,6 +7,7 @@
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
+#include "ripper/drive_analyze.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
 #include "ripper/output/file_commit.h"
@@ -182,13 +183,18 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
                           .limits = {},
                           .driveCaches = true};
   secure.limits.speed = RipSpeed(control, asked.tuning);
+  // What drive analyze found of the model: no reads to push out a cache it does not have, and no
+  // C2 pointers asked of a drive whose pointers were seen to be wrong.
+  const DriveTraits traits = RememberedTraitsOf(OpenDriveModel(control), warn);
+  secure.driveCaches = traits.cache != DriveTraits::Cache::None;
+  secure.trustC2 = traits.c2 != DriveTraits::C2::Wrong;
   const auto ran = RunSecureRip(host, disc, *plan, output, observer, lookup, secure);
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
   summary.setup = setup;
   summary.setup.secure = secure.secure;
-  if (secure.secure) summary.setup.cache = StreamReader::CacheHandling();
+  if (secure.secure) summary.setup.cache = StreamReader::CacheHandling(secure.driveCaches);
   DescribeSetup(control, disc, asked.tuning.speed.value_or(0), summary.setup);
   summary.setup.readOffset = plan->readOffset;
   summary.setup.musicBrainzLookup = tags->status;

@@ -227,6 +227,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   StreamReader reader(*drive, plan.readOffset.samples,
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
   reader.SetDriveCaches(options.driveCaches);
+  if (!options.trustC2) reader.DistrustC2();
   const PassClock testClock(drive);
   // The copy read on past these frames to the end of the plan, so a drive that refuses to go away
   // holds later frames in its cache, not these: the test pass goes ahead either way.

@@ -23,6 +23,7 @@ struct SecureRipOptions {
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
   RereadLimits limits;     // its speed is the one the rip reads at, given back after each slowing
   bool driveCaches = true; // false only for a drive shown to keep no audio: no reads to keep a cache out
+  bool trustC2 = true;     // false for a drive whose C2 pointers were shown wrong: re-reads do not ask for them
 };
 
 // "the drive's own" for 0, else "Nx".

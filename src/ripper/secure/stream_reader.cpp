@@ -18,9 +18,10 @@ std::int32_t CacheFlushFrame(std::int32_t first, std::int32_t end, std::int32_t 
   return first > leadOut - end ? std::min(room, leadOut - 1) : std::max(0, leadOut - 1 - room);
 }
 
-const char* StreamReader::CacheHandling() {
+std::string StreamReader::CacheHandling(bool driveCaches) {
+  if (!driveCaches) return "none to keep out: drive analyze found that the drive keeps no audio";
   return "kept out: a frame 6000 frames away is read before the test pass and before each round of re-reads of "
-         "neighbouring pieces, unless the drive is known to keep no audio";
+         "neighbouring pieces";
 }
 
 StreamReader::StreamReader(CDDrive& drive, std::int32_t offset, const AudioEdges& edges)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ripper/offset/read_window.h"
@@ -26,6 +27,8 @@ class StreamReader {
   StreamReader(CDDrive& drive, std::int32_t offset, const AudioEdges& edges);
 
   bool UsesC2() const { return c2_; }
+  // A drive whose pointers were shown to miss damage or flag good audio is not asked for them.
+  void DistrustC2() { c2_ = false; }
 
   // Whether the drive keeps audio it has read. A drive nobody has shown to keep none is taken
   // to keep it, so that no read is ever answered from what an earlier one left.
@@ -49,7 +52,7 @@ class StreamReader {
   bool SetSpeed(std::int16_t multiplier);
 
   // How the cache is kept out, for the rip's record.
-  static const char* CacheHandling();
+  static std::string CacheHandling(bool driveCaches);
 
  private:
   bool ReadFrom(std::int32_t first, std::uint32_t frames, StreamRead& read, bool flush);
