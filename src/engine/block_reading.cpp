@@ -14,8 +14,6 @@
 namespace pelorin {
 namespace {
 
-constexpr std::int16_t kSingleSpeed = 1;
-
 bool HoldsAudio(const std::uint8_t* block, std::uint32_t bytes) {
   return std::any_of(block, block + bytes, [](std::uint8_t b) { return b != 0; });
 }
@@ -110,7 +108,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       ++file.failures;
       retried = true;
       notifier.Status(ReadFailed, frame);
-      run.drive->SetReadSpeed(kSingleSpeed);
+      run.drive->SetReadSpeed(std::max<std::int16_t>(RetrySpeed(), kSingleSpeed));
       speed.Slowed();
       notifier.Status(SpeedAdjusted, frame);
       notifier.Status(RetryRead, frame);

@@ -55,6 +55,10 @@ class ExtractionWorker {
   static constexpr std::int32_t kKeepSingleSpeed = -1;
   std::int32_t SpeedAfterRetries() const { return speedAfterRetries_.load(); }
   void SetSpeedAfterRetries(std::int32_t multiplier) { speedAfterRetries_.store(multiplier); }
+  // The speed a failed read slows the drive to for the retries of its block: 1x unless set.
+  static constexpr std::int16_t kSingleSpeed = 1;
+  std::int16_t RetrySpeed() const { return retrySpeed_.load(); }
+  void SetRetrySpeed(std::int16_t multiplier) { retrySpeed_.store(multiplier); }
   bool Synchronous() const { return synchronous_.load(); }
   void SetSynchronous(bool inPlace) { synchronous_.store(inPlace); }
   // None of the three is owned; each must outlive every run that Start begins. False, with
@@ -104,6 +108,7 @@ class ExtractionWorker {
   std::atomic<std::int32_t> jitterMode_{None};
   std::atomic<bool> synchronous_{false};
   std::atomic<std::int32_t> speedAfterRetries_{kKeepSingleSpeed};
+  std::atomic<std::int16_t> retrySpeed_{kSingleSpeed};
 
   CDDrive* drive_ = nullptr;
   platform::MessageWindow* window_ = nullptr;

@@ -56,9 +56,12 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   if (tuning.speed && !control.SetReadSpeed(*tuning.speed)) {
     return Result<Done>::Fail(RequestField::Speed, "speed " + std::to_string(*tuning.speed) + ": the drive refused it");
   }
-  // A failed read slows the drive to 1x for the block it retries; the rest of the rip reads at
-  // the speed it had, rather than the whole of it at 1x.
-  control.SetSpeedAfterRetries(RipSpeed(control, tuning));
+  // A failed read slows the drive for the block it retries, to the speed re-reads slow to; the
+  // rest of the rip reads at the speed it had, rather than the whole of it at 1x.
+  const std::int16_t speed = RipSpeed(control, tuning);
+  const std::int16_t slow = RereadLimits{}.slowSpeed;
+  control.SetRetrySpeed(speed > 0 ? std::min(slow, speed) : slow);
+  control.SetSpeedAfterRetries(speed);
   return Done{};
 }
 

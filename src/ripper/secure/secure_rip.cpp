@@ -170,12 +170,13 @@ class SuspectBlocks final : public RipObserver {
   int slowedBlocks_ = 0;
 };
 
-// The speed a pass read at: the rip's, and 1x only for the blocks retried after a failed read.
-std::string PassSpeed(std::int16_t speed, int slowedBlocks) {
+// The speed a pass read at: the rip's, and the slow one only for the blocks retried after a
+// failed read.
+std::string PassSpeed(std::int16_t speed, std::int16_t slow, int slowedBlocks) {
   std::string words = SpeedWords(speed);
   if (slowedBlocks > 0) {
-    words += "; 1x while retrying " + std::to_string(slowedBlocks) + " block(s) after a failed read, " +
-             SpeedWords(speed) + " again after each";
+    words += "; " + SpeedWords(slow) + " while retrying " + std::to_string(slowedBlocks) +
+             " block(s) after a failed read, " + SpeedWords(speed) + " again after each";
   }
   return words;
 }
@@ -200,7 +201,8 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   auto copied = RunPlan(host, plan, copy, copyBlocks);
   if (!copied.Ok()) return copied;
   RipSummary& summary = *copied;
-  summary.passes.push_back(copyClock.Since("copy", PassSpeed(speed, copyBlocks.SlowedBlocks())));
+  summary.passes.push_back(
+      copyClock.Since("copy", PassSpeed(speed, options.limits.slowSpeed, copyBlocks.SlowedBlocks())));
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
     FileResult& file = summary.files[i];
     file.levels.peak = copy->Checksums(i).Peak();
@@ -235,7 +237,8 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
   const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
-  summary.passes.push_back(testClock.Since("test", PassSpeed(speed, testBlocks.SlowedBlocks())));
+  summary.passes.push_back(
+      testClock.Since("test", PassSpeed(speed, options.limits.slowSpeed, testBlocks.SlowedBlocks())));
   bool rereading = false;
   const PassClock rereadClock(drive);
   int rereads = 0;
