@@ -31,13 +31,10 @@ RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
   return {.failure = failure, .done = {}};
 }
 
-// The speed the rip reads at: the one asked for, else the one the drive reported before the rip
-// (0 when it reported none: its highest).
-std::int16_t RipSpeed(CPelorinCtrl& control, const RipTuning& tuning) {
-  if (tuning.speed) return *tuning.speed;
-  CDDrive* drive = control.OpenedDrive();
-  return drive == nullptr ? std::int16_t{0} : std::max<std::int16_t>(drive->GetCurrentReadSpeed(), 0);
-}
+// The speed the rip reads at: the one asked for, else 0, the drive's highest. (What a drive's
+// page calls its current speed may be a cap below what it reads at: asking for that again
+// after a retry would slow the rest of the rip.)
+std::int16_t RipSpeed(const RipTuning& tuning) { return tuning.speed.value_or(std::int16_t{0}); }
 
 // The control's tuning from the request; what is not given stays as the control has it, except
 // that every block's overlap is compared unless the rip is a burst: the control's own defaults
@@ -58,7 +55,7 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   }
   // A failed read slows the drive for the block it retries, to the speed re-reads slow to; the
   // rest of the rip reads at the speed it had, rather than the whole of it at 1x.
-  const std::int16_t speed = RipSpeed(control, tuning);
+  const std::int16_t speed = RipSpeed(tuning);
   const std::int16_t slow = RereadLimits{}.slowSpeed;
   control.SetRetrySpeed(speed > 0 ? std::min(slow, speed) : slow);
   control.SetSpeedAfterRetries(speed);
@@ -185,7 +182,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
                           .mendable = request.format != AudioFormat::Mp3,
                           .limits = {},
                           .driveCaches = true};
-  secure.limits.speed = RipSpeed(control, asked.tuning);
+  secure.limits.speed = RipSpeed(asked.tuning);
   // What drive analyze found of the model: no reads to push out a cache it does not have, and no
   // C2 pointers asked of a drive whose pointers were seen to be wrong.
   const DriveTraits traits = RememberedTraitsOf(OpenDriveModel(control), warn);
