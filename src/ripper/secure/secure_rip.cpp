@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cd/frame_sizes.h"
+#include "control/pelorin_ctrl.h"
 #include "drive/cd_drive.h"
 #include "engine/extraction_types.h"
 
@@ -187,6 +188,41 @@ bool Whole(const FileResult& file) {
          file.progress->reached >= file.progress->end && file.frames == file.planned.Frames();
 }
 
+// A test pass of a drive that never slipped in the copy needs no overlap of its own: it is
+// compared with the copy frame by frame, so a slip in it shows as a disagreement, which the
+// re-reads settle, and every frame is read once, with no step back before each block. A drive
+// seen to slip keeps the overlap, or its test would disagree wherever it slipped. The control's
+// tuning is back as it was when the pass is over.
+class TestPassTuning {
+ public:
+  TestPassTuning(CPelorinCtrl& control, bool overlapNeeded)
+      : control_(control), mode_(control.GetJitterMode()), overlap_(control.GetJitterOverLap()), changed_(!overlapNeeded) {
+    if (!changed_) return;
+    control_.SetJitterMode(None);
+    control_.SetJitterOverLap(0);
+  }
+  TestPassTuning(const TestPassTuning&) = delete;
+  TestPassTuning& operator=(const TestPassTuning&) = delete;
+  ~TestPassTuning() {
+    if (!changed_) return;
+    control_.SetJitterMode(mode_);
+    control_.SetJitterOverLap(overlap_);
+  }
+
+ private:
+  CPelorinCtrl& control_;
+  eJitterMode mode_;
+  std::int16_t overlap_;
+  bool changed_;
+};
+
+bool CopySawJitter(const RipSummary& summary) {
+  for (const FileResult& file : summary.files) {
+    if (file.progress && (file.progress->jitterDetected > 0 || file.progress->jitterErrors > 0)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -236,7 +272,10 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   static_cast<void>(reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end));
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
-  const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
+  const auto testRun = [&] {
+    const TestPassTuning tuning(host.Control(), CopySawJitter(summary));
+    return RunPlan(host, testPlan, testOutput, testBlocks);
+  }();
   summary.passes.push_back(
       testClock.Since("test", PassSpeed(speed, options.limits.slowSpeed, testBlocks.SlowedBlocks())));
   bool rereading = false;
