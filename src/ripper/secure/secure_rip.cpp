@@ -134,7 +134,7 @@ class SuspectBlocks final : public RipObserver {
     if ((status == JitterError || status == RetryFailed) && file != nullptr && current_ != nullptr) {
       current_->push_back({frame - start_, frame - start_ + blockFrames_});
     }
-    // A failed read slows the drive to 1x (status ReadFailed, then SpeedAdjusted); the speed
+    // A failed read slows the drive (status ReadFailed, then SpeedAdjusted); the speed
     // given back after the block is a SpeedAdjusted of its own.
     if (status == SpeedAdjusted && lastStatus_ == ReadFailed && (slowedBlocks_ == 0 || frame != lastSlowed_)) {
       ++slowedBlocks_;
@@ -150,7 +150,7 @@ class SuspectBlocks final : public RipObserver {
   void RunEnded() override { inner_.RunEnded(); }
   bool StopRequested() override { return inner_.StopRequested(); }
 
-  // Blocks read at 1x after a failed read.
+  // Blocks retried at the slow speed after a failed read.
   int SlowedBlocks() const { return slowedBlocks_; }
 
   // Frame indices of the file queued as `queueId`.
