@@ -20,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kProbeFrames = 26;
 constexpr std::uint32_t kChunkFrames = 64;
-// More than the largest audio caches drives have.
+// More than the largest audio caches drives have, and what most hold at most.
 constexpr std::int32_t kMostCacheFrames = 4600;
+constexpr std::int32_t kCommonCacheFrames = 1500;
 constexpr int kTrials = 3;
 // A read from the disc that takes less than this was not timed by a mechanism.
 constexpr double kMeasurableSeconds = 0.002;
@@ -95,13 +96,16 @@ void MeasureCache(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
   // the host's own slowness can only make a chunk look read from the disc, never the other way,
   // so the farther of two soundings counts.
   std::int32_t held = 0;
+  std::int32_t waitFor = kCommonCacheFrames;
   for (int sounding = 0; sounding < 2; ++sounding) {
     if (timer.Read(away, 1) < 0 || timer.Read(at, 1) < 0) return;
     const double next = timer.Read(at + 1, kProbeFrames);
     if (next < 0) return;
     // Frames the read-ahead had not reached were waited for: their time is the reading rate.
     const double perFrame = std::max(next, fromDisc / 4) / kProbeFrames;
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(kLongestWait, perFrame * kMostCacheFrames)));
+    // Long enough for the read-ahead of a common cache; a larger one shows as a first sounding
+    // that reached about as far as that, and the second then waits for the largest.
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::min(kLongestWait, perFrame * waitFor)));
     const double slow = perFrame * kChunkFrames / 2;
     const auto chunkFrames = static_cast<std::int32_t>(kChunkFrames);
     std::int32_t reached = 1 + static_cast<std::int32_t>(kProbeFrames);
@@ -119,6 +123,7 @@ void MeasureCache(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
       reached += chunkFrames;
     }
     held = std::max(held, reached);
+    if (reached + 2 * chunkFrames >= waitFor) waitFor = kMostCacheFrames;
   }
   analysis.traits.cacheFrames = held;
   analysis.cacheHow = figures + "; then " + std::to_string(held) + " frames after the first came from what it kept";
