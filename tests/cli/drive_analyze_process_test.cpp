@@ -18,13 +18,13 @@ namespace {
 using nlohmann::json;
 
 // A disc whose every frame reads a little differently each time, in a drive of offset +667
-// (remembered for its model) that takes the time a 24x drive takes, so that a cache shows, however
-// busy the machine that runs the test.
+// (remembered for its model) that takes the time a 12x drive takes, so that a cache shows, however
+// busy the machine that runs the test and however slow the build under test.
 std::string Description(std::uint16_t cacheFrames, const char* c2, bool overreads) {
   const std::string capabilities = std::string(R"(["read_cdr", "cdda_commands", "accurate_cdda", "lock", "eject")") +
                                    (c2 == nullptr ? "]" : R"(, "c2_pointers"])");
   return R"({"disc": {"tracks": [{"frames": 4000}, {"frames": 3000}], "seed": 3},
- "profile": {"simulated_read_speed": 24, "seek_settle_ms": 1, "full_stroke_seek_ms": 60, "command_overhead_us": 300,
+ "profile": {"simulated_read_speed": 12, "seek_settle_ms": 1, "full_stroke_seek_ms": 60, "command_overhead_us": 300,
   "read_offset_samples": 667, "capabilities": )" +
          capabilities + R"(, "c2": ")" + (c2 == nullptr ? "accurate" : c2) + R"(", "cache_frames": )" +
          std::to_string(cacheFrames) + R"(, "overreads": )" + (overreads ? "true" : "false") + R"(},
@@ -43,7 +43,7 @@ TEST(CliDriveAnalyzeProcessTest, FindsTheCacheTheEdgesAndTheC2PointersAndRemembe
   } const cases[] = {
       {"a cache, accurate C2, overreads", 1024, "accurate", true, "keeps", "accurate", "yes"},
       {"no cache, wrong C2, no overread", 0, "wrong", false, "none", "wrong", "no"},
-      {"a cache, C2 that never flags", 1500, "none", false, "keeps", "wrong", "no"},
+      {"a cache, C2 that never flags", 600, "none", false, "keeps", "wrong", "no"},
       {"no cache, no C2", 0, nullptr, true, "none", "absent", "yes"},
   };
   for (const Case& c : cases) {

@@ -53,8 +53,10 @@ class Timer {
 };
 
 // A drive with a cache answers a second read of the frames it just read from what it kept, with
-// no seek and no reading; one without reads the disc again. The faster of a few trials of each
-// is taken, so that a moment of the host's own slowness does not decide.
+// no seek and no reading; one without reads the disc again, which takes at least as long as
+// reading the frames after them does. (The first read is no measure: it carries the seek from
+// far away.) The fastest of a few trials of each is taken, so that a moment of the host's own
+// slowness does not decide.
 void MeasureCache(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
   Timer timer(drive);
   const std::int32_t length = audio.end - audio.start;
@@ -64,17 +66,19 @@ void MeasureCache(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
   }
   const std::int32_t at = audio.start + std::min<std::int32_t>(length / 4, 1500);
   const std::int32_t away = CacheFlushFrame(at, at + static_cast<std::int32_t>(kProbeFrames), audio.end);
+  const auto probe = static_cast<std::int32_t>(kProbeFrames);
   double fromDisc = 1e9;
   double again = 1e9;
   for (int trial = 0; trial < kTrials; ++trial) {
-    const double far = timer.Read(away, 1);
-    const double first = timer.Read(at, kProbeFrames);
-    const double second = timer.Read(at, kProbeFrames);
-    if (far < 0 || first < 0 || second < 0) {
+    const bool read = timer.Read(away, 1) >= 0 && timer.Read(at, kProbeFrames) >= 0;
+    const double next = read ? timer.Read(at + probe, kProbeFrames) : -1.0;
+    const bool back = timer.Read(away, 1) >= 0 && timer.Read(at, kProbeFrames) >= 0;
+    const double second = back ? timer.Read(at, kProbeFrames) : -1.0;
+    if (next < 0 || second < 0) {
       analysis.cacheHow = "not measured: the drive failed a read";
       return;
     }
-    fromDisc = std::min(fromDisc, first);
+    fromDisc = std::min(fromDisc, next);
     again = std::min(again, second);
   }
   if (fromDisc < kMeasurableSeconds) {
@@ -82,9 +86,9 @@ void MeasureCache(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
                         Millis(fromDisc) + ", too quick to tell a cache by";
     return;
   }
-  const std::string figures = std::to_string(kProbeFrames) + " frames read in " + Millis(fromDisc) +
-                              " from the disc, then again in " + Millis(again);
-  if (again * 4 >= fromDisc) {
+  const std::string figures = std::to_string(kProbeFrames) + " frames read from the disc in " + Millis(fromDisc) +
+                              ", frames just read again in " + Millis(again);
+  if (again * 2 >= fromDisc) {
     analysis.traits.cache = DriveTraits::Cache::None;
     analysis.cacheHow = figures;
     return;
@@ -173,10 +177,9 @@ void JudgeC2(CDDrive& drive, FrameRange audio, DriveAnalysis& analysis) {
         audio.start + static_cast<std::int32_t>(std::int64_t{length - static_cast<std::int32_t>(kSpotFrames)} * spot / (kSpots - 1));
     bool read = true;
     for (auto& buffer : reads) {
-      // Each read from the disc, not from what the one before left in a cache.
-      if (analysis.traits.cache != DriveTraits::Cache::None) {
-        away.Read(CacheFlushFrame(first, first + static_cast<std::int32_t>(kSpotFrames), audio.end), 1);
-      }
+      // Each read from the disc, not from what the one before left in a cache, whatever the
+      // measurement of the cache said: a read the cache answers agrees and proves nothing.
+      away.Read(CacheFlushFrame(first, first + static_cast<std::int32_t>(kSpotFrames), audio.end), 1);
       read = read && drive.ReadFramesWithC2(first, kSpotFrames, buffer.data(), static_cast<std::uint32_t>(buffer.size())) ==
                          cdNoError;
     }
