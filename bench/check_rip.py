@@ -17,30 +17,40 @@ FRAME_BYTES = 2352
 CHUNK_FRAMES = 1 << 16
 
 
-def main():
-    prefix, folder, pattern = sys.argv[1:4]
+def track_bounds(prefix):
+    """The [start, end) frames of each track of the image, in order."""
     with open(prefix + ".cue") as sheet:
         starts = [int(m) * 60 * 75 + int(s) * 75 + int(f)
                   for m, s, f in re.findall(r"INDEX 01 (\d+):(\d+):(\d+)", sheet.read())]
     total = os.path.getsize(prefix + ".bin") // FRAME_BYTES
-    ends = starts[1:] + [total]
-    with open(prefix + ".bin", "rb") as disc:
-        for number, (start, end) in enumerate(zip(starts, ends), 1):
-            path = os.path.join(folder, pattern % number)
-            if not os.path.exists(path):
-                sys.exit("%s: missing" % path)
-            with wave.open(path, "rb") as ripped:
-                if (ripped.getnchannels(), ripped.getsampwidth(), ripped.getframerate()) != (2, 2, 44100):
-                    sys.exit("%s: not 16-bit stereo at 44100 Hz" % path)
-                if ripped.getnframes() != (end - start) * 588:
-                    sys.exit("%s: %d samples, the track has %d" % (path, ripped.getnframes(), (end - start) * 588))
-                disc.seek(start * FRAME_BYTES)
-                left = ripped.getnframes()
-                while left:
-                    samples = min(left, CHUNK_FRAMES)
-                    if ripped.readframes(samples) != disc.read(samples * 4):
-                        sys.exit("%s: differs from the image" % path)
-                    left -= samples
+    return list(zip(starts, starts[1:] + [total]))
+
+
+def check_track(prefix, path, start, end):
+    """None when PATH holds the frames [start, end) of the image, else why not."""
+    if not os.path.exists(path):
+        return "%s: missing" % path
+    with open(prefix + ".bin", "rb") as disc, wave.open(path, "rb") as ripped:
+        if (ripped.getnchannels(), ripped.getsampwidth(), ripped.getframerate()) != (2, 2, 44100):
+            return "%s: not 16-bit stereo at 44100 Hz" % path
+        if ripped.getnframes() != (end - start) * 588:
+            return "%s: %d samples, the track has %d" % (path, ripped.getnframes(), (end - start) * 588)
+        disc.seek(start * FRAME_BYTES)
+        left = ripped.getnframes()
+        while left:
+            samples = min(left, CHUNK_FRAMES)
+            if ripped.readframes(samples) != disc.read(samples * 4):
+                return "%s: differs from the image" % path
+            left -= samples
+    return None
+
+
+def main():
+    prefix, folder, pattern = sys.argv[1:4]
+    for number, (start, end) in enumerate(track_bounds(prefix), 1):
+        why = check_track(prefix, os.path.join(folder, pattern % number), start, end)
+        if why:
+            sys.exit(why)
 
 
 if __name__ == "__main__":

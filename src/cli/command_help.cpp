@@ -15,7 +15,7 @@ struct CommandText {
   std::string_view summary;
 };
 
-constexpr std::array<CommandText, 16> kCommandTexts{{
+constexpr std::array<CommandText, 17> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
     {Command::Toc, "toc",
      "the disc's tracks, lead-out, identifiers and CD-Text; with --scan also its\n"
@@ -33,6 +33,10 @@ constexpr std::array<CommandText, 16> kCommandTexts{{
     {Command::OffsetFind, "offset find",
      "find the drive's read offset from a disc the AccurateRip database knows,\n"
      "and remember it for the drive's model"},
+    {Command::DriveAnalyze, "drive analyze",
+     "whether the drive keeps audio it has read and how much, reads past the disc's\n"
+     "edges, and flags damage with its C2 pointers; remembered for the drive's model\n"
+     "and used by later rips"},
     {Command::Vdrive, "vdrive [OPTIONS] [--] PROGRAM [ARGS...]",
      "run another program with a virtual drive in place of a device node"},
     {Command::Verify, "verify CUE|FOLDER",
@@ -136,7 +140,7 @@ const CommandText& TextOf(Command command) {
 bool TakesJson(Command command) {
   return command == Command::Drives || command == Command::Toc || command == Command::Status ||
          command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
-         command == Command::Verify;
+         command == Command::Verify || command == Command::DriveAnalyze;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ using ripper::Result;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 20> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 21> kCommands{{
     {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
-    {"offset", Command::OffsetFind}, {"vdrive", Command::Vdrive},
+    {"offset", Command::OffsetFind}, {"drive", Command::DriveAnalyze}, {"vdrive", Command::Vdrive},
     // The look-ups without a rip.
     {"info", Command::Info},     {"verify", Command::Verify},
 }};
@@ -79,7 +79,7 @@ bool InScope(Scope scope, Command command) {
     case Scope::Json:
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
              command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
-             command == Command::Verify;
+             command == Command::Verify || command == Command::DriveAnalyze;
     case Scope::LookUp: return command == Command::Rip || command == Command::Info;
     case Scope::OffsetFind: return command == Command::OffsetFind;
     case Scope::Toc: return command == Command::Toc;
@@ -304,6 +304,10 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
     if (operands.size() > 1) return Answer::Fail("unexpected argument '" + std::string(operands.back()) + "'");
     if (operands.empty() || operands[0].empty()) return Answer::Fail("verify needs a cue sheet or a rip's folder");
     line.verifyTarget = std::string(operands[0]);
+    operands.clear();
+  }
+  if (line.command == Command::DriveAnalyze) {
+    if (operands.size() != 1 || operands[0] != "analyze") return Answer::Fail("drive takes one word: analyze");
     operands.clear();
   }
   const bool needsOperand =

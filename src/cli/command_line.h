@@ -17,8 +17,8 @@
 namespace pelorin::cli {
 
 enum class Command {
-  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, Vdrive,
-  Info, Verify
+  Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, DriveAnalyze,
+  Vdrive, Info, Verify
 };
 
 struct DriveChoice {

@@ -23,6 +23,8 @@ ExitStatus RunOffsetFind(const CommandLine& line);
 ExitStatus RunInfo(const CommandLine& line);
 // verify CUE|FOLDER: an earlier rip's files judged by the database; needs no drive.
 ExitStatus RunVerify(const CommandLine& line);
+// drive analyze: what the drive does with its cache, its edges and its C2 pointers, remembered for its model.
+ExitStatus RunDriveAnalyze(const CommandLine& line);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 // vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program

@@ -40,6 +40,7 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::OffsetFind: return RunOffsetFind(line);
     case Command::Info: return RunInfo(line);
     case Command::Verify: return RunVerify(line);
+    case Command::DriveAnalyze: return RunDriveAnalyze(line);
     default: return RunMechanism(line);
   }
 }

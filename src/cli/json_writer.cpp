@@ -1,5 +1,7 @@
 #include "cli/json_writer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace pelorin::cli {
@@ -120,6 +122,15 @@ JsonWriter& JsonWriter::String(std::string_view value) {
 JsonWriter& JsonWriter::Number(std::int64_t value) {
   BeforeValue();
   text_ += std::to_string(value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::Decimal(double value, int digits) {
+  if (!std::isfinite(value)) return Null();
+  BeforeValue();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(digits, 0, 9), value);
+  text_ += text;
   return *this;
 }
 

@@ -1,5 +1,5 @@
 // A small JSON writer for the tool's machine-readable output: objects, arrays, strings,
-// integers, booleans and null, on one line, commas placed by the writer.
+// integers, decimals, booleans and null, on one line, commas placed by the writer.
 //
 // Strings are bytes in the system's code page. Valid UTF-8 passes through; any other byte is
 // taken as Latin-1 and written as \u00XX, so the output is always valid JSON.
@@ -21,6 +21,8 @@ class JsonWriter {
   JsonWriter& Key(std::string_view key);
   JsonWriter& String(std::string_view value);
   JsonWriter& Number(std::int64_t value);
+  // A finite value with that many digits after the point; anything else is written as null.
+  JsonWriter& Decimal(double value, int digits);
   JsonWriter& Bool(bool value);
   JsonWriter& Null();
 

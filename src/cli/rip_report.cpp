@@ -87,6 +87,25 @@ void SetupJson(JsonWriter& json, const ripper::RipSetup& setup) {
   json.EndObject();
 }
 
+void DriveTimeJson(JsonWriter& json, const ripper::DriveTime& time) {
+  json.Key("seconds").Decimal(time.seconds, 3).Key("commands").Number(static_cast<std::int64_t>(time.commands));
+  json.Key("audio_frames").Number(static_cast<std::int64_t>(time.audioFrames));
+  json.Key("average_speed").Decimal(time.AverageSpeed(), 2).Key("speed").String(time.speed);
+}
+
+// The drive's time on the rip's commands, for the rip and pass by pass.
+void DriveTimesJson(JsonWriter& json, const RipSummary& summary) {
+  json.Key("drive_time").BeginObject();
+  DriveTimeJson(json, summary.driveTime);
+  json.Key("passes").BeginArray();
+  for (const ripper::DriveTime& pass : summary.passes) {
+    json.BeginObject().Key("pass").String(pass.what);
+    DriveTimeJson(json, pass);
+    json.EndObject();
+  }
+  json.EndArray().EndObject();
+}
+
 void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::DiscCodes& codes,
               const ripper::DiscLayout* disc) {
   json.Key("disc").BeginObject();
@@ -309,6 +328,7 @@ std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* dis
     json.Null();
   }
   SetupJson(json, summary.setup);
+  DriveTimesJson(json, summary);
   DiscJson(json, summary.setup, summary.codes, disc);
   CtdbJson(json, summary.ctdb);
   json.Key("files").BeginArray();

@@ -98,6 +98,12 @@ class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::
   automation::Outcome<void> SetBlocks(std::int16_t value);
   std::int16_t GetReadRetries();
   void SetReadRetries(std::int16_t value);
+  // Not a property and never persisted: for a program that drives the control itself and
+  // wants the drive given back `multiplier` (0: its highest) after each block that a failed
+  // read slowed to 1x. Off for every host unless called (ExtractionWorker::kKeepSingleSpeed).
+  void SetSpeedAfterRetries(std::int32_t multiplier) { worker_.SetSpeedAfterRetries(multiplier); }
+  // Likewise: the speed a failed read slows the drive to while its block is retried (1x unless set).
+  void SetRetrySpeed(std::int16_t multiplier) { worker_.SetRetrySpeed(multiplier); }
 
   void AboutBox();
   // Who shows the About box when the client site offers no presenter: the Windows build's

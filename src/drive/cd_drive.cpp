@@ -3,6 +3,7 @@
 #include "drive/cd_drive.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "drive/byte_order.h"
 #include "drive/command_blocks.h"
@@ -18,8 +19,19 @@ bool CDDrive::Execute(const CommandBlock& cdb, void* data, std::uint32_t dataLen
   if (transport_ == nullptr) {
     return false;
   }
-  return transport_->ExecuteCommand(cdb.bytes.data(), &address_, cdb.length, data, dataLength, dataOut ? 1 : 0,
-                                    sense.data(), kCommandTimeoutSeconds);
+  const auto sent = std::chrono::steady_clock::now();
+  const bool done = transport_->ExecuteCommand(cdb.bytes.data(), &address_, cdb.length, data, dataLength,
+                                               dataOut ? 1 : 0, sense.data(), kCommandTimeoutSeconds);
+  const auto spent = std::chrono::steady_clock::now() - sent;
+  commandNanoseconds_ += std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count();
+  ++commands_;
+  return done;
+}
+
+CDDrive::CommandTime CDDrive::CommandTimeSoFar() const {
+  return {.seconds = static_cast<double>(commandNanoseconds_.load()) / 1e9,
+          .commands = commands_.load(),
+          .audioFrames = audioFramesRead_.load()};
 }
 
 bool CDDrive::Send(const CommandBlock& cdb, void* data, std::uint32_t dataLength, const char* failureText) {

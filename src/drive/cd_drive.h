@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -120,6 +121,15 @@ class CDDrive {
   void ListenForQ(QListener* listener);
   // What the reads so far found; Untried again whenever a listener is set.
   QWithAudio QWithAudioForm() const { return qForm_; }
+  // What the drive's commands have cost since it was made: the wall time from sending each
+  // command to its status, which on a real drive is the time the drive spent on it, and the
+  // audio frames its reads delivered. Safe to ask from any thread.
+  struct CommandTime {
+    double seconds = 0;
+    std::uint64_t commands = 0;
+    std::uint64_t audioFrames = 0;
+  };
+  CommandTime CommandTimeSoFar() const;
 
   // What the transport addresses and the extraction sets HeldOpen in.
   DeviceAddress* Address() { return &address_; }
@@ -174,6 +184,9 @@ class CDDrive {
   QListener* qListener_ = nullptr;
   QWithAudio qForm_ = QWithAudio::Untried;
   std::vector<std::uint8_t> qReadBuffer_;  // frames and their sub-channel, kept between reads
+  std::atomic<std::int64_t> commandNanoseconds_{0};
+  std::atomic<std::uint64_t> commands_{0};
+  std::atomic<std::uint64_t> audioFramesRead_{0};
 };
 
 }  // namespace pelorin

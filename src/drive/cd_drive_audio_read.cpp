@@ -130,6 +130,7 @@ eCDError CDDrive::ReadFrames(std::int32_t firstFrame, std::uint32_t frameCount, 
   }
   if (eCDError result = cdNoError; ReadFramesWithQ(firstFrame, frameCount, buffer, result)) return result;
   if (IssueRead(*readCommand_, firstFrame, frameCount, buffer, bufferBytes)) {
+    audioFramesRead_ += frameCount;
     return cdNoError;
   }
   return MapSenseToError(GetSenseTriple());
@@ -141,6 +142,7 @@ eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameC
     return cdUnknownError;
   }
   if (IssueRead(kReadCdWithC2, firstFrame, frameCount, buffer, bufferBytes)) {
+    audioFramesRead_ += frameCount;
     return cdNoError;
   }
   return MapSenseToError(GetSenseTriple());

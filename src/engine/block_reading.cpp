@@ -14,8 +14,6 @@
 namespace pelorin {
 namespace {
 
-constexpr std::int16_t kSingleSpeed = 1;
-
 bool HoldsAudio(const std::uint8_t* block, std::uint32_t bytes) {
   return std::any_of(block, block + bytes, [](std::uint8_t b) { return b != 0; });
 }
@@ -45,6 +43,30 @@ class JitterReport {
   bool detected_ = false;
 };
 
+// Gives the drive back the speed the run wants once the block that slowed it is over, however
+// the block ends, when the run asked for that.
+class SpeedAfterBlock {
+ public:
+  SpeedAfterBlock(CDDrive& drive, ExtractionNotifier& notifier, std::int32_t frame, std::int32_t speed)
+      : drive_(drive), notifier_(notifier), frame_(frame), speed_(speed) {}
+  SpeedAfterBlock(const SpeedAfterBlock&) = delete;
+  SpeedAfterBlock& operator=(const SpeedAfterBlock&) = delete;
+  ~SpeedAfterBlock() {
+    if (!slowed_ || speed_ == ExtractionWorker::kKeepSingleSpeed) return;
+    drive_.SetReadSpeed(static_cast<std::int16_t>(speed_));
+    notifier_.Status(SpeedAdjusted, frame_);
+  }
+
+  void Slowed() { slowed_ = true; }
+
+ private:
+  CDDrive& drive_;
+  ExtractionNotifier& notifier_;
+  std::int32_t frame_;
+  std::int32_t speed_;
+  bool slowed_ = false;
+};
+
 }  // namespace
 
 bool ExtractionWorker::ComparesBlock(const FileState& file, bool retried) const {
@@ -66,6 +88,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
   const std::int32_t attempts = std::max<std::int32_t>(ReadRetries(), 1);
   bool retried = false;
   bool haveEarlier = false;  // buffers.earlier holds a read of this block that could not be placed
+  SpeedAfterBlock speed(*run.drive, notifier, frame, std::clamp<std::int32_t>(SpeedAfterRetries(), -1, 0x7FFF));
 
   for (std::int32_t k = 0; k < attempts; ++k) {
     std::memset(buffers.read, 0, bytes);
@@ -85,7 +108,8 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       ++file.failures;
       retried = true;
       notifier.Status(ReadFailed, frame);
-      run.drive->SetReadSpeed(kSingleSpeed);
+      run.drive->SetReadSpeed(std::max<std::int16_t>(RetrySpeed(), kSingleSpeed));
+      speed.Slowed();
       notifier.Status(SpeedAdjusted, frame);
       notifier.Status(RetryRead, frame);
       continue;

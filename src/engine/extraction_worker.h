@@ -49,6 +49,16 @@ class ExtractionWorker {
   void SetJitterOverLap(std::int16_t frames) { jitterOverLap_.store(frames); }
   std::int32_t JitterMode() const { return jitterMode_.load(); }
   void SetJitterMode(std::int32_t mode) { jitterMode_.store(mode); }
+  // The speed a run asks for again once a block whose failed attempts slowed the drive to 1x
+  // is over (0: the drive's highest). Off (kKeepSingleSpeed) unless set: the control's hosts
+  // expect the drive to stay at 1x from a file's first retry on. Read afresh for every block.
+  static constexpr std::int32_t kKeepSingleSpeed = -1;
+  std::int32_t SpeedAfterRetries() const { return speedAfterRetries_.load(); }
+  void SetSpeedAfterRetries(std::int32_t multiplier) { speedAfterRetries_.store(multiplier); }
+  // The speed a failed read slows the drive to for the retries of its block: 1x unless set.
+  static constexpr std::int16_t kSingleSpeed = 1;
+  std::int16_t RetrySpeed() const { return retrySpeed_.load(); }
+  void SetRetrySpeed(std::int16_t multiplier) { retrySpeed_.store(multiplier); }
   bool Synchronous() const { return synchronous_.load(); }
   void SetSynchronous(bool inPlace) { synchronous_.store(inPlace); }
   // None of the three is owned; each must outlive every run that Start begins. False, with
@@ -97,6 +107,8 @@ class ExtractionWorker {
   std::atomic<std::int16_t> jitterOverLap_{0};
   std::atomic<std::int32_t> jitterMode_{None};
   std::atomic<bool> synchronous_{false};
+  std::atomic<std::int32_t> speedAfterRetries_{kKeepSingleSpeed};
+  std::atomic<std::int16_t> retrySpeed_{kSingleSpeed};
 
   CDDrive* drive_ = nullptr;
   platform::MessageWindow* window_ = nullptr;

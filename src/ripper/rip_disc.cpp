@@ -9,6 +9,7 @@
 #include "ripper/disc/disc_pregaps.h"
 #include "ripper/disc/disc_texts.h"
 #include "ripper/disc/q_trail.h"
+#include "ripper/drive_analyze.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
 #include "ripper/output/atomic_file.h"
@@ -33,6 +34,11 @@ RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
   return {.failure = failure, .done = {}};
 }
 
+// The speed the rip reads at: the one asked for, else 0, the drive's highest. (What a drive's
+// page calls its current speed may be a cap below what it reads at: asking for that again
+// after a retry would slow the rest of the rip.)
+std::int16_t RipSpeed(const RipTuning& tuning) { return tuning.speed.value_or(std::int16_t{0}); }
+
 // The control's tuning from the request; what is not given stays as the control has it, except
 // that every block's overlap is compared unless the rip is a burst: the control's own defaults
 // compare nothing, and a drive that slips would give a wrong file that looks complete.
@@ -50,6 +56,12 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   if (tuning.speed && !control.SetReadSpeed(*tuning.speed)) {
     return Result<Done>::Fail(RequestField::Speed, "speed " + std::to_string(*tuning.speed) + ": the drive refused it");
   }
+  // A failed read slows the drive for the block it retries, to the speed re-reads slow to; the
+  // rest of the rip reads at the speed it had, rather than the whole of it at 1x.
+  const std::int16_t speed = RipSpeed(tuning);
+  const std::int16_t slow = RereadLimits{}.slowSpeed;
+  control.SetRetrySpeed(speed > 0 ? std::min(slow, speed) : slow);
+  control.SetSpeedAfterRetries(speed);
   return Done{};
 }
 
@@ -178,6 +190,8 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   using Kind = RipDiscFailure::Kind;
   const Warn warn = [&observer](const std::string& text) { observer.Warning(text); };
   const std::string version = control.GetVersion();
+  CDDrive::CommandTime ripStart{};
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr) ripStart = drive->CommandTimeSoFar();
   ReadOffsetChoice offset = ChooseOffset(control, asked.offset, warn);
   // The names depend on what is known of the disc, so it is asked before anything is planned.
   const auto tags = LookUpDiscTags(disc, ReadDiscTexts(*control.OpenedDrive(), disc), asked.offline, asked.release,
@@ -225,8 +239,16 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                           .mendable = request.format != AudioFormat::Mp3,
                           .limits = {},
+                          .driveCaches = true,
+                          .trustC2 = true,
                           .ctdb = &ctdb,
                           .beforeCommit = {}};
+  secure.limits.speed = RipSpeed(asked.tuning);
+  // What drive analyze found of the model: no reads to push out a cache it does not have, and no
+  // C2 pointers asked of a drive whose pointers were seen to be wrong.
+  const DriveTraits traits = RememberedTraitsOf(OpenDriveModel(control), warn);
+  secure.driveCaches = traits.cache != DriveTraits::Cache::None;
+  secure.trustC2 = traits.c2 != DriveTraits::C2::Wrong;
   // The passes' reads bring each frame's Q along where the drive can, so that what the
   // sub-channel says of the disc costs it no read of its own.
   QTrail trail(disc.leadOut);
@@ -260,12 +282,20 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   summary.ctdb.id = ctdb.toc ? ctdb.toc->id : std::string();
   summary.ctdb.lookup = LookupWords(ctdb.lookup);
   summary.setup.secure = secure.secure;
-  if (secure.secure) summary.setup.cache = StreamReader::CacheHandling();
+  if (secure.secure) summary.setup.cache = StreamReader::CacheHandling(secure.driveCaches);
   DescribeSetup(control, disc, asked.tuning.speed.value_or(0), summary.setup);
   summary.setup.readOffset = plan->readOffset;
   summary.setup.musicBrainzLookup = tags->status;
   summary.setup.musicBrainzReleaseId = request.tags.musicBrainzReleaseId;
   if (!cover.status.empty()) summary.setup.coverArt = SaveCover(cover, plan->cueSheet.parent_path());
+  if (CDDrive* drive = control.OpenedDrive(); drive != nullptr) {
+    const CDDrive::CommandTime now = drive->CommandTimeSoFar();
+    summary.driveTime = {.what = "rip",
+                         .seconds = now.seconds - ripStart.seconds,
+                         .commands = now.commands - ripStart.commands,
+                         .audioFrames = now.audioFrames - ripStart.audioFrames,
+                         .speed = SpeedWords(secure.limits.speed)};
+  }
   const RipLogHeader header{.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset};
   const auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
   done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),

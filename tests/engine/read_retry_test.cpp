@@ -119,5 +119,47 @@ INSTANTIATE_TEST_SUITE_P(
                   At(s, {RetryFailed}) + ProgressFrom(s), 0, 200}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The read speeds a run asked for, in kB/s, in order.
+std::vector<int> SpeedRequests(EngineRig& rig) {
+  std::vector<int> speeds;
+  for (const auto& command : rig.Device().Log().Entries()) {
+    if (command.Opcode() == 0xBB) speeds.push_back(command.cdb[2] << 8 | command.cdb[3]);  // SET CD SPEED
+  }
+  return speeds;
+}
+
+// The control's hosts keep the drive at 1x from the first retry on; a program that asks for it
+// retries at a speed of its choice and has the speed back once the retried block is over, whether the block was read or given up,
+// with a SpeedAdjusted after the block's last status to say so.
+TEST(ReadRetrySpeed, TheSpeedComesBackAfterTheRetriedBlockOnlyWhenAskedFor) {
+  struct Case {
+    const char* name;
+    std::int16_t retrySpeed;
+    std::int32_t speedAfter;
+    std::uint32_t failingAttempts;
+    std::vector<int> speeds;
+    Statuses block;  // of the block at s + 27
+  } const cases[] = {
+      {"kept at 1x", ExtractionWorker::kSingleSpeed, ExtractionWorker::kKeepSingleSpeed, 1, {176}, Retried(s + 27)},
+      {"8x again", ExtractionWorker::kSingleSpeed, 8, 1, {176, 1412}, Retried(s + 27) + At(s + 27, {SpeedAdjusted})},
+      {"retried at 4x, then 8x again", 4, 8, 1, {706, 1412}, Retried(s + 27) + At(s + 27, {SpeedAdjusted})},
+      {"the highest again after a block given up", ExtractionWorker::kSingleSpeed, 0, emulator::kAlways, {176, 176, 0xFFFF},
+       Retried(s + 27) + Retried(s + 27) + At(s + 27, {RetryFailed, SpeedAdjusted})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRig rig(SyntheticDisc(), Faults({}, {BadFrame(s + 30, c.failingAttempts)}));
+    ASSERT_TRUE(rig.Ready());
+    rig.Worker().SetRetrySpeed(c.retrySpeed);
+    rig.Worker().SetSpeedAfterRetries(c.speedAfter);
+    TempDir dir;
+    rig.Worker().AddEntry(s, s + 200, dir.File("file.wav"), 1);
+    WavFileSink sink;
+    ASSERT_TRUE(rig.Extract(sink));
+    EXPECT_EQ(SpeedRequests(rig), c.speeds);
+    EXPECT_THAT(rig.Recorder().Statuses(), ElementsAreArray(At(s + 27, {ReadingData}) + c.block + ProgressFrom(s + 27)));
+  }
+}
+
 }  // namespace
 }  // namespace pelorin

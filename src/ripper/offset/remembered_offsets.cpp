@@ -106,6 +106,9 @@ std::optional<std::filesystem::path> AbsoluteFolder(const char* variable) {
 
 }  // namespace
 
+std::string QuotedModelText(std::string_view text) { return Quoted(text); }
+std::string TakeQuotedModelText(std::string_view& rest, std::string& text) { return TakeQuoted(rest, text); }
+
 Result<DriveOffsets> DriveOffsets::FromText(std::string_view text) {
   DriveOffsets offsets;
   int number = 0;

@@ -42,6 +42,11 @@ class DriveOffsets {
   std::map<DriveModel, std::int32_t> offsets_;
 };
 
+// A model's vendor or product as these files quote it, and the quoted text taken back from the
+// front of `rest` (the reason when there is none), for the files kept beside this one.
+std::string QuotedModelText(std::string_view text);
+std::string TakeQuotedModelText(std::string_view& rest, std::string& text);
+
 inline constexpr std::string_view kDriveOffsetsName = "drives.conf";
 
 // $XDG_CONFIG_HOME/pelorin/drives.conf, or $HOME/.config/pelorin/drives.conf when

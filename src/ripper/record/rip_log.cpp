@@ -255,6 +255,29 @@ std::vector<LogFact> FileFacts(const FileResult& file, const CtdbResult& ctdb) {
   return facts;
 }
 
+namespace {
+
+std::string DriveTimeText(const DriveTime& time) {
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "%.2f s, %llu command(s), %llu frame(s) read, %.1fx on average", time.seconds,
+                static_cast<unsigned long long>(time.commands), static_cast<unsigned long long>(time.audioFrames),
+                time.AverageSpeed());
+  return std::string(figures) + (time.speed.empty() ? "" : "; speed " + time.speed);
+}
+
+// What the drive spent on the rip's commands, pass by pass: the time users wait for.
+void DriveTimeSection(std::string& text, const RipSummary& summary) {
+  if (summary.passes.empty() && summary.driveTime.commands == 0) return;
+  text += "\nDrive time\n";
+  for (const DriveTime& pass : summary.passes) {
+    std::string label = pass.what;
+    if (!label.empty()) label[0] = static_cast<char>(label[0] - ('a' <= label[0] && label[0] <= 'z' ? 'a' - 'A' : 0));
+    Line(text, label, DriveTimeText(pass));
+  }
+  if (summary.driveTime.commands > 0) Line(text, "Whole rip", DriveTimeText(summary.driveTime));
+}
+
+}  // namespace
 
 std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const RipLogHeader& header) {
   std::string text = header.program + " rip log\n";
@@ -263,6 +286,7 @@ std::string RipLogText(const RipSummary& summary, const DiscLayout& disc, const 
   TocSection(text, disc, summary.codes);
   IdentifierSection(text, summary.setup, summary.codes, summary.ctdb);
   for (const FileResult& file : summary.files) FileSection(text, file, summary.ctdb);
+  DriveTimeSection(text, summary);
   CtdbSection(text, summary.ctdb);
   OutcomeSection(text, summary);
   text += "\n";

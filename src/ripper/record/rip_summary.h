@@ -115,8 +115,24 @@ struct RipSetup {
 };
 
 
+// What a pass, or the whole rip, cost the drive: the time its commands took from sending to
+// status (on a real drive the drive's own time; on a virtual drive that sleeps its timing model,
+// its clock) and what they read.
+struct DriveTime {
+  std::string what;               // "copy", "test", "re-reads", "other pressings", "rip"
+  double seconds = 0;
+  std::uint64_t commands = 0;
+  std::uint64_t audioFrames = 0;  // frames the audio reads delivered, cache flushes included
+  std::string speed;              // the speed it read at, in words
+
+  // Multiples of single speed (75 frames a second) over the whole time; 0 when nothing was read.
+  double AverageSpeed() const { return seconds > 0 ? static_cast<double>(audioFrames) / 75.0 / seconds : 0.0; }
+};
+
 struct RipSummary {
   RipSetup setup;
+  std::vector<DriveTime> passes;           // in the order they ran
+  DriveTime driveTime;                     // the whole rip, from the first command to the last
   DiscCodes codes;                         // what the sub-channel told once the audio was read
   std::vector<FileResult> files;
   CtdbResult ctdb;

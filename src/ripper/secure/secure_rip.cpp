@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "cd/frame_sizes.h"
+#include "control/pelorin_ctrl.h"
+#include "drive/cd_drive.h"
 #include "engine/extraction_types.h"
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
@@ -73,6 +75,27 @@ void LookForOtherPressings(FileResult& file, const DiscLayout& disc, const Accur
   file.otherPressings = FindOtherPressings(search, lookup, index);
 }
 
+// The drive's command time from the moment it is made; nothing for a rip with no drive open.
+class PassClock {
+ public:
+  explicit PassClock(CDDrive* drive) : drive_(drive), start_(Now()) {}
+
+  DriveTime Since(std::string what, std::string speed) const {
+    const CDDrive::CommandTime now = Now();
+    return {.what = std::move(what),
+            .seconds = now.seconds - start_.seconds,
+            .commands = now.commands - start_.commands,
+            .audioFrames = now.audioFrames - start_.audioFrames,
+            .speed = std::move(speed)};
+  }
+
+ private:
+  CDDrive::CommandTime Now() const { return drive_ == nullptr ? CDDrive::CommandTime{} : drive_->CommandTimeSoFar(); }
+
+  CDDrive* drive_;
+  CDDrive::CommandTime start_;
+};
+
 // Passes a pass's events on, and keeps the blocks it reported as not proven: those whose jitter
 // it could not correct and those it could not read. Their frames are in the file all the same,
 // so a second pass that reads them the same way would agree with them without proving them.
@@ -95,6 +118,13 @@ class SuspectBlocks final : public RipObserver {
     if ((status == JitterError || status == RetryFailed) && file != nullptr && current_ != nullptr) {
       current_->push_back({frame - start_, frame - start_ + blockFrames_});
     }
+    // A failed read slows the drive (status ReadFailed, then SpeedAdjusted); the speed
+    // given back after the block is a SpeedAdjusted of its own.
+    if (status == SpeedAdjusted && lastStatus_ == ReadFailed && (slowedBlocks_ == 0 || frame != lastSlowed_)) {
+      ++slowedBlocks_;
+      lastSlowed_ = frame;
+    }
+    lastStatus_ = status;
     inner_.Status(status, frame, file);
   }
   void FileEnded() override {
@@ -103,6 +133,9 @@ class SuspectBlocks final : public RipObserver {
   }
   void RunEnded() override { inner_.RunEnded(); }
   bool StopRequested() override { return inner_.StopRequested(); }
+
+  // Blocks retried at the slow speed after a failed read.
+  int SlowedBlocks() const { return slowedBlocks_; }
 
   // Frame indices of the file queued as `queueId`.
   std::vector<FrameSpan> Of(std::int32_t queueId) const {
@@ -117,7 +150,21 @@ class SuspectBlocks final : public RipObserver {
   std::map<std::int32_t, std::vector<FrameSpan>> spans_;
   std::vector<FrameSpan>* current_ = nullptr;
   std::int32_t start_ = 0;
+  std::int32_t lastStatus_ = -1;
+  std::int32_t lastSlowed_ = 0;
+  int slowedBlocks_ = 0;
 };
+
+// The speed a pass read at: the rip's, and the slow one only for the blocks retried after a
+// failed read.
+std::string PassSpeed(std::int16_t speed, std::int16_t slow, int slowedBlocks) {
+  std::string words = SpeedWords(speed);
+  if (slowedBlocks > 0) {
+    words += "; " + SpeedWords(slow) + " while retrying " + std::to_string(slowedBlocks) +
+             " block(s) after a failed read, " + SpeedWords(speed) + " again after each";
+  }
+  return words;
+}
 
 // Every frame of the file was written and nothing stopped it: what it holds can be compared.
 bool Whole(const FileResult& file) {
@@ -152,6 +199,41 @@ void MendFromCtdb(const CtdbContext& ctdb, RipSummary& summary, const DiscLayout
   }
 }
 
+// A test pass of a drive that never slipped in the copy needs no overlap of its own: it is
+// compared with the copy frame by frame, so a slip in it shows as a disagreement, which the
+// re-reads settle, and every frame is read once, with no step back before each block. A drive
+// seen to slip keeps the overlap, or its test would disagree wherever it slipped. The control's
+// tuning is back as it was when the pass is over.
+class TestPassTuning {
+ public:
+  TestPassTuning(CPelorinCtrl& control, bool overlapNeeded)
+      : control_(control), mode_(control.GetJitterMode()), overlap_(control.GetJitterOverLap()), changed_(!overlapNeeded) {
+    if (!changed_) return;
+    control_.SetJitterMode(None);
+    control_.SetJitterOverLap(0);
+  }
+  TestPassTuning(const TestPassTuning&) = delete;
+  TestPassTuning& operator=(const TestPassTuning&) = delete;
+  ~TestPassTuning() {
+    if (!changed_) return;
+    control_.SetJitterMode(mode_);
+    control_.SetJitterOverLap(overlap_);
+  }
+
+ private:
+  CPelorinCtrl& control_;
+  eJitterMode mode_;
+  std::int16_t overlap_;
+  bool changed_;
+};
+
+bool CopySawJitter(const RipSummary& summary) {
+  for (const FileResult& file : summary.files) {
+    if (file.progress && (file.progress->jitterDetected > 0 || file.progress->jitterErrors > 0)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -160,10 +242,14 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
                              const std::shared_ptr<RipOutput>& copy, RipObserver& observer,
                              const AccurateRipLookup& lookup, const SecureRipOptions& options) {
   const std::int32_t blockFrames = host.Control().GetBlocks();
+  const std::int16_t speed = options.limits.speed;
   SuspectBlocks copyBlocks(observer, blockFrames, false);
+  const PassClock copyClock(host.Control().OpenedDrive());
   auto copied = RunPlan(host, plan, copy, copyBlocks);
   if (!copied.Ok()) return copied;
   RipSummary& summary = *copied;
+  summary.passes.push_back(
+      copyClock.Since("copy", PassSpeed(speed, options.limits.slowSpeed, copyBlocks.SlowedBlocks())));
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
     FileResult& file = summary.files[i];
     file.levels.peak = copy->Checksums(i).Peak();
@@ -198,13 +284,24 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   if (drive == nullptr) return copied;
   StreamReader reader(*drive, plan.readOffset.samples,
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
+  reader.SetDriveCaches(options.driveCaches);
+  if (!options.trustC2) reader.DistrustC2();
+  const PassClock testClock(drive);
   // The copy read on past these frames to the end of the plan, so a drive that refuses to go away
   // holds later frames in its cache, not these: the test pass goes ahead either way.
   static_cast<void>(reader.KeepCacheOut(testPlan.files.front().start, testPlan.files.front().end));
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
-  const auto testRun = RunPlan(host, testPlan, testOutput, testBlocks);
+  const auto testRun = [&] {
+    const TestPassTuning tuning(host.Control(), CopySawJitter(summary));
+    return RunPlan(host, testPlan, testOutput, testBlocks);
+  }();
+  summary.passes.push_back(
+      testClock.Since("test", PassSpeed(speed, options.limits.slowSpeed, testBlocks.SlowedBlocks())));
   bool rereading = false;
+  const PassClock rereadClock(drive);
+  int rereads = 0;
+  int slowRereads = 0;
 
   for (std::size_t j = 0; j < tested.size(); ++j) {
     if (!testRun.Ok() || observer.StopRequested()) break;
@@ -236,11 +333,21 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
     file.secure.reread = settled.reread;
     file.secure.unresolved = settled.unresolved;
     file.secure.rereads = settled.reads;
+    rereads += settled.reads;
+    slowRereads += settled.slowReads;
     file.secure.settled = settled.unresolved.empty() && !observer.StopRequested();
     if (settled.mended) {
       TakeChecksums(file, ChecksumsOfPcmFile(path, file.planned));
       Judge(file, disc, lookup);
     }
+  }
+  if (rereading) {
+    std::string words = SpeedWords(speed);
+    if (slowRereads > 0) {
+      words += "; " + std::to_string(slowRereads) + " of " + std::to_string(rereads) + " read(s) at " +
+               SpeedWords(options.limits.slowSpeed) + ", near a failed read or where reads kept disagreeing";
+    }
+    summary.passes.push_back(rereadClock.Since("re-reads", std::move(words)));
   }
   if (options.ctdb != nullptr && options.mendable && !observer.StopRequested()) MendFromCtdb(*options.ctdb, summary, disc, lookup);
   return copied;
@@ -254,14 +361,23 @@ void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLay
   if (drive == nullptr || !options.mendable) return;
   StreamReader reader(*drive, plan.readOffset.samples,
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
+  reader.SetDriveCaches(options.driveCaches);
+  const PassClock clock(drive);
+  bool searched = false;
   for (FileResult& file : summary.files) {
     if (file.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate && !file.writtenAs.empty()) {
       LookForOtherPressings(file, disc, lookup, reader);
+      searched = true;
     }
   }
+  if (searched) summary.passes.push_back(clock.Since("other pressings", SpeedWords(options.limits.speed)));
 }
 
 }  // namespace
+
+std::string SpeedWords(std::int16_t multiplier) {
+  return multiplier <= 0 ? std::string("the drive's own") : std::to_string(multiplier) + "x";
+}
 
 Result<RipSummary> RunSecureRip(PelorinHost& host, const DiscLayout& disc, const RipPlan& plan,
                                 const std::shared_ptr<RipOutput>& copy, RipObserver& observer,

@@ -23,7 +23,9 @@ namespace pelorin::ripper {
 struct SecureRipOptions {
   bool secure = true;      // false: the copy pass and its verdicts only
   bool mendable = true;    // the files are lossless (WAV, FLAC): re-reads mend them, other pressings are sought
-  RereadLimits limits;
+  RereadLimits limits;     // its speed is the one the rip reads at, given back after each slowing
+  bool driveCaches = true; // false only for a drive shown to keep no audio: no reads to keep a cache out
+  bool trustC2 = true;     // false for a drive whose C2 pointers were shown wrong: re-reads do not ask for them
   // The CUETools database's answer: the copy is judged by it too, a disc it confirms needs no
   // test pass, and frames re-reads leave in doubt are mended from its parity. Null: not asked.
   const CtdbContext* ctdb = nullptr;
@@ -31,6 +33,9 @@ struct SecureRipOptions {
   // the files under their marked names (the tags known only now).
   std::function<void(RipSummary&)> beforeCommit{};
 };
+
+// "the drive's own" for 0, else "Nx".
+std::string SpeedWords(std::int16_t multiplier);
 
 // The reads are moved by the plan's offset. The copy is written through `copy`, whose files must be WAV or FLAC for frames to be mended; the
 // summary's files carry their verdicts and what the secure passes did. The passes work on the

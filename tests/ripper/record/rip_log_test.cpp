@@ -46,6 +46,10 @@ RipSummary Summary() {
   summary.ctdb = {.kind = CtdbResult::Kind::Accurate, .reason = {}, .id = "VukMWWItblELRM.CEFpXxw0FlME-",
                   .lookup = "found", .confidence = 4, .total = 5, .shift = -30,
                   .repaired = {{4010, 4012}, {4500, 4501}}, .repairedSamples = 700};
+  summary.passes = {{.what = "copy", .seconds = 12.5, .commands = 420, .audioFrames = 6750, .speed = "8x"},
+                    {.what = "test", .seconds = 6.0, .commands = 110, .audioFrames = 2700,
+                     .speed = "8x; 4x while retrying 2 block(s) after a failed read, 8x again after each"}};
+  summary.driveTime = {.what = "rip", .seconds = 20.25, .commands = 560, .audioFrames = 9450, .speed = "8x"};
 
   FileResult first = testing::RippedFile(1, 3150);
   first.planned.start = 0;
@@ -193,6 +197,11 @@ Track 03
   Re-read:         none
   Unresolved:      none
   Outcome:         incomplete: not reached
+
+Drive time
+  Copy:            12.50 s, 420 command(s), 6750 frame(s) read, 7.2x on average; speed 8x
+  Test:            6.00 s, 110 command(s), 2700 frame(s) read, 6.0x on average; speed 8x; 4x while retrying 2 block(s) after a failed read, 8x again after each
+  Whole rip:       20.25 s, 560 command(s), 9450 frame(s) read, 6.2x on average; speed 8x
 
 CUETools database
   Verdict:         accurate after a repair of 700 samples in 3 frames from the database's parity, confidence 4 of 5, at -30 samples

@@ -114,10 +114,11 @@ struct Rip {
     plan = *PlanRip(layout, request, {.samples = offset});  // corrected as the drive needs
   }
 
-  RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {}) {
+  RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {},
+                 bool driveCaches = true) {
     auto output = RipOutput::Create(plan, format);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
-                                {.secure = secure, .mendable = true, .limits = limits});
+                                {.secure = secure, .mendable = true, .limits = limits, .driveCaches = driveCaches});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
@@ -201,6 +202,59 @@ TEST(RipperSecureRipTest, UnstableSectorsComeOutAsTheDiscHoldsThemWithRereadsOnl
     std::printf("%s: %d re-reads of %d frames\n", c.name, summary.files[1].secure.rereads,
                 summary.files[1].secure.reread.back().end - summary.files[1].secure.reread.front().first);
     EXPECT_EQ(rip.observer.passes, (std::vector<RipPass>{RipPass::Test, RipPass::Reread}));
+  }
+}
+
+// Audio reads of a single frame: what the rip sends to keep a cache out.
+int OneFrameReads(const emulator::CommandLog& log) {
+  int count = 0;
+  for (const auto& entry : log.Entries()) {
+    if (entry.Opcode() == kReadCd && (entry.cdb[6] << 16 | entry.cdb[7] << 8 | entry.cdb[8]) == 1) ++count;
+  }
+  return count;
+}
+
+// Damage in four places a few blocks apart, within the reach of one another's read-ahead: the
+// pieces share one flush a round and are read from the last to the first, so no re-read is
+// answered by the cache an earlier one filled, and the files come out as the disc holds them.
+// A drive known to keep no audio gets no flush at all. The passes' drive time is recorded.
+TEST(RipperSecureRipTest, NeighbouringPiecesShareOneFlushARoundAndADriveWithoutACacheGetsNone) {
+  struct Case {
+    const char* name;
+    std::uint16_t cacheFrames;
+    bool driveCaches;
+  } const cases[] = {{"a cache of 1024 frames", 1024, true}, {"no cache, and known to keep none", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator::FaultPlan faults;
+    for (const std::int32_t first : {2400, 2500, 2600, 2700}) {
+      faults.unstable.push_back({.firstFrame = first, .endFrame = first + 10, .seed = 5, .samplesPerFrame = 16});
+    }
+    Rip rip(testing::ThreeTrackDisc(), WithC2(emulator::C2Quality::None, c.cacheFrames), faults);
+    const RipSummary summary = rip.Run(NotInDatabase(), true, {}, c.driveCaches);
+    for (const FileResult& file : summary.files) {
+      SCOPED_TRACE(file.planned.name);
+      EXPECT_TRUE(file.Complete());
+      EXPECT_EQ(FileAudio(file.planned.path), DiscAudio(*rip.disc, file.planned));
+    }
+    const int rereads = summary.files[1].secure.rereads;
+    const int flushes = OneFrameReads(rip.drive->Log());
+    if (c.driveCaches) {
+      // One before the test pass, and at most one a round of re-reads.
+      EXPECT_GE(flushes, 2);
+      EXPECT_LE(flushes, 1 + RereadLimits{}.readsPerPiece);
+      EXPECT_LT(flushes * 2, rereads);
+    } else {
+      EXPECT_EQ(flushes, 0);
+    }
+    std::vector<std::string> passes;
+    for (const DriveTime& pass : summary.passes) passes.push_back(pass.what);
+    EXPECT_EQ(passes, (std::vector<std::string>{"copy", "test", "re-reads"}));
+    // The copy read every frame of the disc once, with the overlap of its blocks on top.
+    EXPECT_GE(summary.passes[0].audioFrames, 4500u);
+    EXPECT_LT(summary.passes[0].audioFrames, 4500u * 28 / 26 + 27);
+    EXPECT_GT(summary.passes[0].commands, 4500u / 27);
+    std::printf("%s: %d re-reads, %d flushes\n", c.name, rereads, flushes);
   }
 }
 
