@@ -1,7 +1,9 @@
 // The tool's commands, each a host of the control from start to end.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -19,6 +21,11 @@ ExitStatus RunMechanism(const CommandLine& line);
 ExitStatus RunRip(const CommandLine& line);
 // offset find: the drive's read offset from the database's answer for the disc, remembered.
 ExitStatus RunOffsetFind(const CommandLine& line);
+// config: the defaults in force and where each came from; needs no drive.
+ExitStatus RunConfig(const CommandLine& line);
+// The command line with the configuration's defaults under it, for the commands that read one;
+// its unknown keys named on standard error.
+ripper::Result<CommandLine> ParseWithConfiguration(std::span<const std::string_view> args);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 // vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program

@@ -38,6 +38,7 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::Rip: return RunRip(line);
     case Command::VerifyLog: return RunVerifyLog(line);
     case Command::OffsetFind: return RunOffsetFind(line);
+    case Command::Config: return RunConfig(line);
     default: return RunMechanism(line);
   }
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -22,6 +23,7 @@ namespace pelorin::ripper {
 struct CueDetails {
   const DiscTags* tags = nullptr;              // texts, catalogue number, ISRCs
   std::map<int, std::int32_t> pregapStarts{};  // by track: the first frame of its index 0
+  std::filesystem::path folder{};              // the sheet's: FILE names each file from there
 };
 
 // The identifiers come from the summary's setup; an empty one gives no remark.
