@@ -65,7 +65,8 @@ constexpr std::array<OptionText, 29> kOptionTexts{{
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
     {Group::Rip, "-n, --name PATTERN",
      "file names from {track} {title} {artist} {album} {albumartist} {year}\n"
-     "{disc}, or %02d for the track number (default: track%02d)"},
+     "{disc}, or %02d for the track number, '/' making folders inside --out\n"
+     "(default: track%02d)"},
     {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav), tagged from MusicBrainz or CD-Text"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",

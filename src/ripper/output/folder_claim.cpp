@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "platform/file_storage.h"
 #include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
@@ -65,7 +66,9 @@ std::string MakeSubfolder(const std::filesystem::path& folder, const std::filesy
     std::error_code ec;
     auto type = std::filesystem::symlink_status(path, ec).type();
     if (type == std::filesystem::file_type::not_found) {
-      std::filesystem::create_directory(path, ec);
+      // Flushed with the folder that holds it, so that the files flushed into it later keep
+      // their place after a power cut; a system that cannot flush a folder still has it.
+      if (std::filesystem::create_directory(path, ec)) (void)platform::SyncFolder(path.parent_path());
       type = std::filesystem::symlink_status(path, ec).type();
     }
     if (type == std::filesystem::file_type::symlink) {
