@@ -45,7 +45,7 @@ constexpr std::array<OptionSpec, 31> kOptions{{
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
-    // The configuration's own (kConfigKeys).
+    // The records' names, and the tray once the rip is over.
     {"--records-name", true, Scope::Rip}, {"--eject", false, Scope::Rip}, {"--no-eject", false, Scope::Rip},
 }};
 
@@ -379,6 +379,11 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args, con
       std::erase_if(configured, [burst](const GivenOption& given) {
         return burst && (given.spec->name == "--jitter-mode" || given.spec->name == "--overlap");
       });
+      for (Setting& setting : line.settings) {
+        if (burst && (setting.key == "jitter-mode" || setting.key == "overlap")) {
+          setting = {setting.key, "none (--burst)", Setting::Source::CommandLine, 0};
+        }
+      }
       options.insert(options.begin(), configured.begin(), configured.end());
     }
   }

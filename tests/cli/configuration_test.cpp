@@ -139,6 +139,8 @@ TEST(CliConfigurationTest, AValueTheOptionRefusesNamesItsLine) {
   ASSERT_TRUE(line.Ok()) << line.Error();
   EXPECT_FALSE(line->tuning.overlap);
   EXPECT_FALSE(line->tuning.jitterMode);
+  EXPECT_EQ(Find(*line, "overlap").value, "none (--burst)");
+  EXPECT_EQ(Find(*line, "overlap").source, Setting::Source::CommandLine);
 }
 
 }  // namespace
