@@ -63,7 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& track : disc.tracks) {
       const auto fields = tags.FieldsFor(track.number);
       CheckName(pelorin::ripper::NamePattern().FileName(fields, ".wav"));
-      if (pattern.Ok()) CheckName(pattern->FileName(fields, ".flac"));
+      if (!pattern.Ok()) continue;
+      // A pattern's '/' makes folders: each of them is held to what a file's name is.
+      const std::string path = pattern->FileName(fields, ".flac");
+      for (std::size_t from = 0, slash = 0; slash != std::string::npos; from = slash + 1) {
+        slash = path.find('/', from);
+        CheckName(std::string_view(path).substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+      }
     }
   }
   const auto choice = pelorin::ripper::ChooseRelease(*releases, std::nullopt);

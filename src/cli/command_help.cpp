@@ -15,7 +15,7 @@ struct CommandText {
   std::string_view summary;
 };
 
-constexpr std::array<CommandText, 17> kCommandTexts{{
+constexpr std::array<CommandText, 18> kCommandTexts{{
     {Command::Drives, "drives", "list the drives: letter, vendor, product, capabilities, max read speed"},
     {Command::Toc, "toc",
      "the disc's tracks, lead-out, identifiers and CD-Text; with --scan also its\n"
@@ -43,6 +43,10 @@ constexpr std::array<CommandText, 17> kCommandTexts{{
      "the files of an earlier rip (WAV or FLAC) checked against the AccurateRip\n"
      "database, track by track as a rip is"},
     {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},
+    {Command::Config, "config",
+     "the defaults in force for rip and where each came from: the default,\n"
+     "pelorin.conf (in $XDG_CONFIG_HOME/pelorin, or ~/.config/pelorin) or the\n"
+     "command line; it takes the options of rip"},
     {Command::Version, "version", "the tool's version (also --version, -V)"},
     {Command::Help, "help [COMMAND]", "this text, or one command's options (also COMMAND --help)"},
 }};
@@ -55,7 +59,7 @@ struct OptionText {
   std::string_view text;
 };
 
-constexpr std::array<OptionText, 29> kOptionTexts{{
+constexpr std::array<OptionText, 32> kOptionTexts{{
     {Group::Drive, "-d, --drive LETTER", "a drive by its letter (PELORIN_DRIVES maps letters to devices)"},
     {Group::Drive, "-d, --drive PATH", "a drive by its device node, or a link to one (/dev/sr0, /dev/cdrom)"},
     {Group::Drive, "--image PATH", "a virtual drive for this run: a .cue sheet or a .json description file"},
@@ -71,7 +75,8 @@ constexpr std::array<OptionText, 29> kOptionTexts{{
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
     {Group::Rip, "-n, --name PATTERN",
      "file names from {track} {title} {artist} {album} {albumartist} {year}\n"
-     "{disc}, or %02d for the track number (default: track%02d)"},
+     "{disc}, or %02d for the track number, '/' making folders inside --out\n"
+     "(default: track%02d)"},
     {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav), tagged from MusicBrainz or CD-Text"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",
@@ -100,6 +105,11 @@ constexpr std::array<OptionText, 29> kOptionTexts{{
      "the drive's read offset (-5880 to 5880), remembered for its model; without\n"
      "it, the one remembered for the model, else 0 (drives.conf in\n"
      "$XDG_CONFIG_HOME/pelorin, or ~/.config/pelorin)"},
+    {Group::Rip, "--records-name PATTERN",
+     "the cue sheet's, log's and playlist's name, from {album}, {albumartist},\n"
+     "{year}, {disc} and '/' for folders (default: rip)"},
+    {Group::Rip, "--eject", "open the tray after a rip that completed"},
+    {Group::Rip, "--no-eject", "leave the tray closed, whatever pelorin.conf says"},
     {Group::OffsetFind, "--max-offset SAMPLES", "the widest offset searched either way (1 to 5880; default: 5880)"},
     {Group::General, "-V, --version", "the tool's version"},
 }};
@@ -140,7 +150,7 @@ const CommandText& TextOf(Command command) {
 bool TakesJson(Command command) {
   return command == Command::Drives || command == Command::Toc || command == Command::Status ||
          command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
-         command == Command::Verify || command == Command::DriveAnalyze;
+         command == Command::Verify || command == Command::DriveAnalyze || command == Command::Config;
 }
 
 }  // namespace
@@ -165,6 +175,12 @@ std::string CommandHelp(Command command) {
   if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";
   if (command == Command::Verify) {
     return out + "\nIt needs no drive. Options:\n" + Entry("--json", "one JSON object on standard output instead of text");
+  }
+  if (command == Command::Config) {
+    return out + "\nIt needs no drive. pelorin.conf holds KEY = VALUE lines (# starts a comment); the keys\n"
+                 "are format, name, records-name, out, eject (yes or no), jitter-mode, overlap,\n"
+                 "blocks, retries and speed, each the default of its option of rip.\n\nOptions:\n" +
+           Entry("--json", "the settings as one JSON object") + Options(Group::Rip);
   }
   out += "\nChoosing the drive (default: the first drive):\n" + Options(Group::Drive);
   out += "\nOptions:\n";

@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 #include <utility>
@@ -14,12 +16,13 @@ using ripper::Result;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 21> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 22> kCommands{{
     {"help", Command::Help},     {"version", Command::Version}, {"drives", Command::Drives}, {"toc", Command::Toc},       {"rip", Command::Rip},
     {"eject", Command::Eject},   {"close", Command::Close},   {"lock", Command::Lock},     {"unlock", Command::Unlock},
     {"play", Command::Play},     {"pause", Command::Pause},   {"resume", Command::Resume}, {"stop", Command::Stop},
     {"status", Command::Status}, {"speed", Command::Speed},   {"verify-log", Command::VerifyLog},
     {"offset", Command::OffsetFind}, {"drive", Command::DriveAnalyze}, {"vdrive", Command::Vdrive},
+    {"config", Command::Config},
     // The look-ups without a rip.
     {"info", Command::Info},     {"verify", Command::Verify},
 }};
@@ -33,7 +36,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 31> kOptions{{
+constexpr std::array<OptionSpec, 34> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -47,6 +50,35 @@ constexpr std::array<OptionSpec, 31> kOptions{{
     {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
     {"--no-picture", false, Scope::Rip},
     {"--id3", true, Scope::Rip},         {"--embed-cover", false, Scope::Rip},
+    // The records' names, and the tray once the rip is over.
+    {"--records-name", true, Scope::Rip}, {"--eject", false, Scope::Rip}, {"--no-eject", false, Scope::Rip},
+}};
+
+// What pelorin.conf may give a default for: the option its value is given to, or for a yes/no
+// key the options that `yes` and `no` stand for (none: that answer gives no option), and the
+// default in words. A new default is one row here.
+struct ConfigKey {
+  std::string_view key;
+  std::string_view option;  // given the value; for a yes/no key, what `yes` gives
+  bool yesNo;
+  std::string_view whenNo;  // a yes/no key's option for `no`
+  std::string_view byDefault;
+};
+
+constexpr std::array<ConfigKey, 13> kConfigKeys{{
+    {"format", "--format", false, "", "wav"},
+    {"name", "--name", false, "", "track%02d"},
+    {"records-name", "--records-name", false, "", "rip"},
+    {"out", "--out", false, "", "the current folder"},
+    {"eject", "--eject", true, "--no-eject", "no"},
+    {"jitter-mode", "--jitter-mode", false, "", "always"},
+    {"overlap", "--overlap", false, "", "1"},
+    {"blocks", "--blocks", false, "", "the control's own"},
+    {"retries", "--retries", false, "", "the control's own"},
+    {"speed", "--speed", false, "", "the drive's own"},
+    {"picture", "", true, "--no-picture", "yes"},
+    {"id3", "--id3", false, "", "2.4"},
+    {"embed-cover", "--embed-cover", true, "", "no"},
 }};
 
 // The short forms of the options people type most, each the same as its long one.
@@ -75,11 +107,11 @@ const OptionSpec* FindOption(std::string_view name) {
 bool InScope(Scope scope, Command command) {
   switch (scope) {
     case Scope::Any: return true;
-    case Scope::Rip: return command == Command::Rip;
+    case Scope::Rip: return command == Command::Rip || command == Command::Config;
     case Scope::Json:
       return command == Command::Drives || command == Command::Toc || command == Command::Status ||
              command == Command::Rip || command == Command::OffsetFind || command == Command::Info ||
-             command == Command::Verify || command == Command::DriveAnalyze;
+             command == Command::Verify || command == Command::DriveAnalyze || command == Command::Config;
     case Scope::LookUp: return command == Command::Rip || command == Command::Info;
     case Scope::OffsetFind: return command == Command::OffsetFind;
     case Scope::Toc: return command == Command::Toc;
@@ -90,6 +122,7 @@ bool InScope(Scope scope, Command command) {
 struct GivenOption {
   const OptionSpec* spec;
   std::string_view value;
+  const ConfigEntry* entry = nullptr;  // given by the configuration
 };
 
 Result<std::int16_t> Small(std::string_view option, std::string_view text, std::int32_t min, std::int32_t max) {
@@ -107,6 +140,7 @@ std::string_view OptionOf(ripper::RequestField field) {
     case ripper::RequestField::Range: return "--range";
     case ripper::RequestField::Folder: return "--out";
     case ripper::RequestField::NamePattern: return "--name";
+    case ripper::RequestField::RecordsPattern: return "--records-name";
     case ripper::RequestField::Release: return "--release";
     case ripper::RequestField::Blocks: return "--blocks";
     case ripper::RequestField::Speed: return "--speed";
@@ -126,6 +160,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--no-picture") line.rip.picture = false;
   if (name == "--scan") line.scan = true;
   if (name == "--embed-cover") line.tagging.embedCover = true;
+  if (name == "--eject" || name == "--no-eject") line.eject = name == "--eject";
   if (!given.spec->takesValue) return {};
   const auto take = [](auto parsed, auto& field) -> std::string {
     if (!parsed.Ok()) return InOptionWords(parsed.FailedField(), parsed.Error());
@@ -165,6 +200,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
     return {};
   }
   if (name == "--name") return take(NamePattern::Parse(value, RipperWords()), line.rip.name);
+  if (name == "--records-name") return take(NamePattern::ParseRecords(value, RipperWords()), line.rip.records);
   if (name == "--format") return take(ParseAudioFormat(value), line.rip.format);
   if (name == "--jitter-mode") return take(ParseJitterMode(value), line.tuning.jitterMode);
   if (name == "--overlap") return take(Small(name, value, 0, ripper::kMaxBlocks - 1), line.tuning.overlap);
@@ -198,7 +234,61 @@ std::string CheckCombinations(const CommandLine& line) {
   return {};
 }
 
+const ConfigKey* FindConfigKey(std::string_view key) {
+  for (const auto& known : kConfigKeys) {
+    if (known.key == key) return &known;
+  }
+  return nullptr;
+}
+
+// The key an option of the command line sets, and the value it says in the key's words.
+std::optional<std::pair<const ConfigKey*, std::string>> KeyOf(const GivenOption& given) {
+  for (const auto& known : kConfigKeys) {
+    if (known.option == given.spec->name) return std::pair{&known, known.yesNo ? "yes" : std::string(given.value)};
+    if (!known.whenNo.empty() && known.whenNo == given.spec->name) return std::pair{&known, std::string("no")};
+  }
+  return std::nullopt;
+}
+
+// The configuration's entries as options given before the command line's, and its keys as the
+// defaults in force. "~/" at the start of a folder is the home folder, as a shell would read it.
+std::string FromConfiguration(const ConfigFile& config, std::vector<GivenOption>& options, std::vector<Setting>& settings,
+                              std::vector<std::string>& stored, std::vector<std::string>* warnings) {
+  const auto where = [&](const ConfigEntry& entry) { return config.path.string() + ":" + std::to_string(entry.line); };
+  stored.reserve(config.entries.size());
+  for (const ConfigEntry& entry : config.entries) {
+    const ConfigKey* known = FindConfigKey(entry.key);
+    if (known == nullptr) {
+      if (warnings != nullptr) {
+        warnings->push_back(where(entry) + ": unknown key '" + entry.key + "', ignored (see 'pelorin help config')");
+      }
+      continue;
+    }
+    std::string value = entry.value;
+    if (known->yesNo) {
+      if (value != "yes" && value != "no") return where(entry) + ": " + entry.key + " is yes or no, not '" + value + "'";
+    } else if (value.empty()) {
+      return where(entry) + ": " + entry.key + " needs a value";
+    }
+    if (known->key == "out" && value.starts_with("~/")) {
+      const char* home = std::getenv("HOME");
+      if (home == nullptr || home[0] != '/') return where(entry) + ": out: '~/' needs HOME, an absolute folder";
+      value = std::string(home) + value.substr(1);
+    }
+    for (Setting& setting : settings) {
+      if (setting.key == known->key) setting = {std::string(known->key), entry.value, Setting::Source::File, entry.line};
+    }
+    const std::string_view option = known->yesNo ? (value == "yes" ? known->option : known->whenNo) : known->option;
+    if (option.empty()) continue;
+    stored.push_back(std::move(value));
+    options.push_back({FindOption(option), stored.back(), &entry});
+  }
+  return {};
+}
+
 }  // namespace
+
+bool ReadsConfiguration(Command command) { return command == Command::Rip || command == Command::Config; }
 
 ripper::ChoiceWords RipperWords() {
   return {.givenOffset = "--offset",
@@ -214,7 +304,8 @@ std::string InOptionWords(ripper::RequestField field, const std::string& reason)
   return std::string(OptionOf(field)) + reason.substr(word.size());
 }
 
-Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
+Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args, const ConfigFile* config,
+                                     std::vector<std::string>* warnings) {
   using Answer = Result<CommandLine>;
   CommandLine line;
   std::optional<Command> command;
@@ -288,11 +379,46 @@ Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args) {
   if (line.helpTopic == Command::Help || line.helpTopic == Command::Version) line.helpTopic.reset();
   if (line.command == Command::Help || line.command == Command::Version) return line;
 
+  // The configuration's values are given first, so that the command line's win.
+  std::vector<std::string> configValues;
+  if (ReadsConfiguration(line.command)) {
+    for (const auto& known : kConfigKeys) line.settings.push_back({std::string(known.key), std::string(known.byDefault)});
+    if (config != nullptr) {
+      line.configPath = config->path;
+      line.configPresent = config->present;
+      std::vector<GivenOption> configured;
+      if (std::string why = FromConfiguration(*config, configured, line.settings, configValues, warnings); !why.empty()) {
+        return Answer::Fail(why);
+      }
+      // --burst compares nothing, so the configuration's overlap check gives way to it.
+      const bool burst = std::any_of(options.begin(), options.end(),
+                                     [](const GivenOption& given) { return given.spec->name == "--burst"; });
+      std::erase_if(configured, [burst](const GivenOption& given) {
+        return burst && (given.spec->name == "--jitter-mode" || given.spec->name == "--overlap");
+      });
+      for (Setting& setting : line.settings) {
+        if (burst && (setting.key == "jitter-mode" || setting.key == "overlap")) {
+          setting = {setting.key, "none (--burst)", Setting::Source::CommandLine, 0};
+        }
+      }
+      options.insert(options.begin(), configured.begin(), configured.end());
+    }
+  }
   for (const GivenOption& given : options) {
     if (!InScope(given.spec->scope, line.command)) {
       return Answer::Fail(std::string(given.spec->name) + " does not apply to this command");
     }
-    if (std::string why = Apply(line, given); !why.empty()) return Answer::Fail(why);
+    if (std::string why = Apply(line, given); !why.empty()) {
+      if (given.entry == nullptr) return Answer::Fail(why);
+      return Answer::Fail(config->path.string() + ":" + std::to_string(given.entry->line) + ": " + given.entry->key +
+                          " = " + given.entry->value + ": " + why);
+    }
+    if (given.entry != nullptr) continue;
+    if (const auto key = KeyOf(given)) {
+      for (Setting& setting : line.settings) {
+        if (setting.key == key->first->key) setting = {setting.key, key->second, Setting::Source::CommandLine, 0};
+      }
+    }
   }
 
   if (line.command == Command::OffsetFind) {

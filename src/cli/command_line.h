@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/config_file.h"
 #include "engine/extraction_types.h"
 #include "ripper/offset/read_window.h"
 #include "ripper/result.h"
@@ -18,7 +20,16 @@ namespace pelorin::cli {
 
 enum class Command {
   Help, Version, Drives, Toc, Rip, Eject, Close, Lock, Unlock, Play, Pause, Resume, Stop, Status, Speed, VerifyLog, OffsetFind, DriveAnalyze,
-  Vdrive, Info, Verify
+  Vdrive, Info, Verify, Config
+};
+
+// One option a configuration may give a default for, and where the value in force came from.
+struct Setting {
+  enum class Source { Default, File, CommandLine };
+  std::string key;    // as pelorin.conf names it: "format"
+  std::string value;  // as given, or the default in words
+  Source source = Source::Default;
+  int line = 0;       // in the file
 };
 
 struct DriveChoice {
@@ -48,7 +59,15 @@ struct CommandLine {
   std::optional<std::string> release;  // rip --release: the MusicBrainz release to tag and name by
   ripper::TagChoices tagging;        // rip --id3, --embed-cover
   std::int32_t maxOffset = ripper::kMaxReadOffsetSamples;  // offset find --max-offset
+  // The configuration and what it gives (config_file.h): rip and config read it.
+  bool eject = false;                // rip --eject: the tray opens after a rip that completed
+  std::vector<Setting> settings;     // every key of the configuration, with the value in force
+  std::optional<std::filesystem::path> configPath;  // where the configuration is looked for
+  bool configPresent = false;
 };
+
+// The commands whose options the configuration gives defaults for.
+bool ReadsConfiguration(Command command);
 
 inline constexpr std::int32_t kMaxRetries = 99;
 inline constexpr std::int32_t kMaxSpeed = 255;
@@ -60,7 +79,10 @@ ripper::ChoiceWords RipperWords();
 // option ("folder /x: ..." becomes "--out /x: ...").
 std::string InOptionWords(ripper::RequestField field, const std::string& reason);
 
-// The arguments after the program's name.
-ripper::Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args);
+// The arguments after the program's name. With a configuration, its values go first, as if
+// given before the arguments, so that what the command line gives wins; a value it cannot use
+// is refused as "PATH:LINE: why", a key it does not know is added to `warnings`.
+ripper::Result<CommandLine> ParseCommandLine(std::span<const std::string_view> args, const ConfigFile* config = nullptr,
+                                             std::vector<std::string>* warnings = nullptr);
 
 }  // namespace pelorin::cli

@@ -1,7 +1,9 @@
 // The tool's commands, each a host of the control from start to end.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -25,6 +27,11 @@ ExitStatus RunInfo(const CommandLine& line);
 ExitStatus RunVerify(const CommandLine& line);
 // drive analyze: what the drive does with its cache, its edges and its C2 pointers, remembered for its model.
 ExitStatus RunDriveAnalyze(const CommandLine& line);
+// config: the defaults in force and where each came from; needs no drive.
+ExitStatus RunConfig(const CommandLine& line);
+// The command line with the configuration's defaults under it, for the commands that read one;
+// its unknown keys named on standard error.
+ripper::Result<CommandLine> ParseWithConfiguration(std::span<const std::string_view> args);
 // verify-log FILE: needs no drive.
 ExitStatus RunVerifyLog(const CommandLine& line);
 // vdrive [OPTIONS] PROGRAM ARGS...: the arguments after "vdrive"; returns only when the program

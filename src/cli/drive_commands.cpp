@@ -41,6 +41,7 @@ ExitStatus RunCommand(const CommandLine& line) {
     case Command::Info: return RunInfo(line);
     case Command::Verify: return RunVerify(line);
     case Command::DriveAnalyze: return RunDriveAnalyze(line);
+    case Command::Config: return RunConfig(line);
     default: return RunMechanism(line);
   }
 }

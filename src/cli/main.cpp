@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   // vdrive hands everything after its options to another program, so it reads its own line.
   if (!args.empty() && args.front() == "vdrive") return ToInt(RunVdrive({argv + 2, argv + argc}));
-  const auto line = ParseCommandLine(args);
+  const auto line = ParseWithConfiguration(args);
   if (!line.Ok()) return ToInt(Fail(ExitStatus::Usage, line.Error() + " (see 'pelorin help')"));
   return ToInt(RunCommand(*line));
 }

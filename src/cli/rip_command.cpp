@@ -39,6 +39,14 @@ ExitStatus RunRip(const CommandLine& line) {
   const ripper::RipSummary& summary = outcome.done.summary;
   WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
   const ripper::RipVerdict& verdict = outcome.done.verdict;
+  // Every file is under its name: the disc is done with, and the tray says so. A rip that left
+  // something to read again keeps its disc in.
+  const bool completed =
+      verdict.kind == ripper::RipVerdict::Kind::Proven || verdict.kind == ripper::RipVerdict::Kind::Unproven;
+  if (line.eject && completed && !session.Control().Eject()) {
+    Notice("--eject: the tray did not open (error " + std::to_string(session.Control().GetLastError()) + ", " +
+           session.Control().GetErrorData() + ")");
+  }
   switch (verdict.kind) {
     case ripper::RipVerdict::Kind::Proven: return ExitStatus::Success;
     case ripper::RipVerdict::Kind::RecordsUnwritten: return Fail(ExitStatus::Failed, verdict.why);

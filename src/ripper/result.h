@@ -12,7 +12,7 @@
 namespace pelorin::ripper {
 
 // The fields of a rip's request a reason can be about.
-enum class RequestField { None, Tracks, Range, Folder, NamePattern, Release, Blocks, Speed };
+enum class RequestField { None, Tracks, Range, Folder, NamePattern, RecordsPattern, Release, Blocks, Speed };
 
 // How the ripper names each field at the start of a reason about it.
 constexpr std::string_view FieldWord(RequestField field) {
@@ -22,6 +22,7 @@ constexpr std::string_view FieldWord(RequestField field) {
     case RequestField::Range: return "range";
     case RequestField::Folder: return "folder";
     case RequestField::NamePattern: return "name pattern";
+    case RequestField::RecordsPattern: return "records pattern";
     case RequestField::Release: return "release";
     case RequestField::Blocks: return "blocks";
     case RequestField::Speed: return "speed";

@@ -212,7 +212,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   if (const auto tuned = ApplyTuning(control, asked.tuning); !tuned.Ok()) return Refused(Kind::Run, tuned);
   // The folder is this rip's before anything is made in it, even storage taken ahead, and stays
   // so until the last record is written.
-  const FolderClaim claim = ClaimFolder(plan->cueSheet.parent_path());
+  const FolderClaim claim = ClaimFolder(plan->folder, PlannedSubfolders(*plan));
   if (claim.state != FolderClaim::State::Held) {
     const RipDiscFailure failure{.kind = claim.state == FolderClaim::State::InUse ? Kind::FolderInUse : Kind::Request,
                                  .field = RequestField::Folder,

@@ -65,6 +65,27 @@ Result<PlannedFile> HiddenTrack(const DiscLayout& disc) {
 
 }  // namespace
 
+std::string NameFrom(const std::filesystem::path& folder, const PlannedFile& file) {
+  if (folder.empty()) return file.name;
+  return file.path.lexically_relative(folder).generic_string();
+}
+
+std::vector<std::filesystem::path> PlannedSubfolders(const RipPlan& plan) {
+  std::vector<std::filesystem::path> folders;
+  const auto add = [&](const std::filesystem::path& path) {
+    std::filesystem::path inside;
+    const std::filesystem::path relative = path.parent_path().lexically_relative(plan.folder);
+    for (const auto& part : relative) {
+      if (part == ".") continue;
+      inside /= part;
+      if (std::find(folders.begin(), folders.end(), inside) == folders.end()) folders.push_back(inside);
+    }
+  };
+  for (const PlannedFile& file : plan.files) add(file.path);
+  add(plan.cueSheet);
+  return folders;
+}
+
 Result<RipPlan> PlaceReads(RipPlan plan, const DiscLayout& disc, const ReadOffsetChoice& offset) {
   const AudioEdges edges{AudioFramesOf(disc), offset.overreads};
   for (PlannedFile& file : plan.files) {
@@ -85,7 +106,10 @@ Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const
   // Absolute paths: a folder whose name starts with '-' then never reaches an encoder's
   // argument list looking like an option.
   std::error_code ignored;
-  const std::filesystem::path folder = std::filesystem::absolute(request.outDir, ignored).lexically_normal();
+  // No folder given is the current one.
+  std::filesystem::path folder =
+      std::filesystem::absolute(request.outDir.empty() ? "." : request.outDir, ignored).lexically_normal();
+  if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path()) folder = folder.parent_path();
   const std::string_view extension = FileExtension(request.format);
   const auto add = [&](PlannedFile file) {
     // A range is no track of the disc: only its number names it.
@@ -158,7 +182,12 @@ Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const
            .lastAudioTrack = number == disc.LastAudioTrack()});
     }
   }
-  plan.cueSheet = folder / kCueSheetName;
+  plan.folder = folder;
+  const NameFields discFields{.track = 0, .album = request.tags.album, .albumArtist = request.tags.albumArtist,
+                              .year = request.tags.date.substr(0, 4), .disc = request.tags.discNumber};
+  plan.cueSheet = folder / request.records.FileName(discFields, ".cue");
+  plan.playlist = folder / request.records.FileName(discFields, ".m3u");
+  plan.log = folder / request.records.FileName(discFields, ".log");
   plan.tags = request.tags;
   // Players show "3 of 12" from the disc's own count when no database gave one.
   if (plan.tags.trackTotal == 0) {

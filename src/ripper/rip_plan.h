@@ -30,7 +30,8 @@ struct RipRequest {
   std::vector<int> tracks;           // empty: every audio track; see kToTheLastTrack
   std::optional<FrameRange> range;   // instead of tracks
   std::filesystem::path outDir;
-  NamePattern name;
+  NamePattern name;                  // the tracks' names, folders inside outDir included
+  NamePattern records = NamePattern::Records();  // the cue sheet's, the log's and the playlist's
   DiscTags tags{};                   // what the names may say of each track
   AudioFormat format = AudioFormat::Wav;
   bool picture = true;               // the page that draws the rip, beside the log
@@ -40,7 +41,7 @@ struct PlannedFile {
   int number = 0;                    // the track, or 1 for a range
   std::int32_t start = 0;
   std::int32_t end = 0;              // first frame not extracted
-  std::string name{};                // inside the folder
+  std::string name{};                // inside the folder: folders below it and the file, joined by '/'
   std::filesystem::path path{};      // absolute
   // Where it is written while it is ripped: a temporary name of its own beside the path
   // (output/temporary_names.h); empty in plans made by hand, which write under the kept name.
@@ -64,11 +65,20 @@ struct PlannedFile {
 struct RipPlan {
   std::vector<PlannedFile> files;
   DiscTags tags{};                   // what the files are tagged with
-  std::filesystem::path cueSheet;    // absolute, beside the files
+  std::filesystem::path folder{};    // absolute: the rip's folder, where its lock lies
+  std::filesystem::path cueSheet;    // absolute, inside the folder, named by the records' pattern
+  std::filesystem::path playlist{};  // beside the cue sheet
+  std::filesystem::path log{};       // beside the cue sheet
   ReadOffsetChoice readOffset{};     // what every read of the rip is moved by; PlaceReads sets it
 };
 
-inline constexpr std::string_view kCueSheetName = "rip.cue";
+// A file's path as a sheet or a playlist in `folder` names it: from there, with '/' between
+// folders; its name in the rip's folder when `folder` is empty.
+std::string NameFrom(const std::filesystem::path& folder, const PlannedFile& file);
+
+// The folders inside the rip's folder that its files and records go into, each as a path
+// relative to it, parents before their children; the rip's folder itself is not among them.
+std::vector<std::filesystem::path> PlannedSubfolders(const RipPlan& plan);
 
 // The files, each read through `offset` (PlaceReads).
 Result<RipPlan> PlanRip(const DiscLayout& disc, const RipRequest& request, const ReadOffsetChoice& offset = {});

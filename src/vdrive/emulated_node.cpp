@@ -302,10 +302,10 @@ void WriteReport() {
   if (out == nullptr) return;
   std::fprintf(out,
                "{\"pid\": %ld, \"program\": \"%s\", \"node\": \"%s\", \"drive_seconds\": %.6f, \"commands\": %zu, "
-               "\"failed_commands\": %zu, \"reads\": %zu, \"reads_from_cache\": %zu, \"read_bytes\": %llu}\n",
+               "\"failed_commands\": %zu, \"reads\": %zu, \"reads_from_cache\": %zu, \"read_bytes\": %llu, \"tray\": \"%s\"}\n",
                static_cast<long>(::getpid()), program_invocation_short_name, nodePath,
                std::chrono::duration<double>(drive->clock->Spent()).count(), entries.size(), failed, reads, fromCache,
-               static_cast<unsigned long long>(readBytes));
+               static_cast<unsigned long long>(readBytes), drive->device->TrayOpen() ? "open" : "closed");
   std::fclose(out);
 }
 

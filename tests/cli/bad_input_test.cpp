@@ -106,13 +106,13 @@ TEST(CliBadInput, NamePatternsThatCannotNameOneFileAreRefused) {
   const std::string kLong = std::string(251, 'n') + "%d";
   ExpectRefusals({
       {rip(""), 2, "pelorin: --name '': the pattern is empty" + kSee},
-      {rip("/tmp/x%d"), 2, "pelorin: --name '/tmp/x%d': a name may not contain a path separator"},
-      {rip("sub/x%d"), 2, "pelorin: --name 'sub/x%d': a name may not contain a path separator"},
+      {rip("/tmp/x%d"), 2, "pelorin: --name '/tmp/x%d': a name may not start or end with '/'"},
+      {rip("sub\\x%d"), 2, "pelorin: --name 'sub\\x%d': a name may not contain '\\'"},
       {rip("..%d"), 2, "pelorin: --name '..%d': a name may not contain '..'" + kSee},
       {rip("x\"%d"), 2, "pelorin: --name 'x\"%d': a name may not contain '\"'" + kSee},
       // The control character itself is shown escaped, so the line stays one line.
       {rip("a\tb%d"), 2, "pelorin: --name 'a\\x09b%d': a name may not contain control characters" + kSee},
-      {rip("x"), 2, "pelorin: --name 'x': the pattern needs exactly one track number field such as %02d or {track}" + kSee},
+      {rip("x"), 2, "pelorin: --name 'x': the pattern needs exactly one track number field such as %02d or {track}, in the file's own name (after the last '/')" + kSee},
       {rip("%d%d"), 2, "pelorin: --name '%d%d': the pattern needs exactly one track number field"},
       {rip("%n%d"), 2, "pelorin: --name '%n%d': only %d, %0Nd (N from 1 to 9) and %% may follow '%'" + kSee},
       {rip("%99d"), 2, "pelorin: --name '%99d': only %d"},

@@ -80,7 +80,7 @@ TEST(CliCommandLineTest, RefusesMistakesWithAReason) {
       {{"rip", "--blocks", "28"}, "--blocks: expected a whole number from 1 to 27"},
       {{"rip", "--retries", "0"}, "--retries: expected"},
       {{"rip", "--speed", "fast"}, "--speed: expected"},
-      {{"rip", "--name", "../x%d"}, "path separator"},
+      {{"rip", "--name", "../x%d"}, "'..'"},
       {{"rip", "--out", ""}, "--out needs a folder"},
       {{"play"}, "play needs a track number"},
       {{"play", "0"}, "play: expected a whole number from 1 to 99"},

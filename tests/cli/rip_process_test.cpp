@@ -316,7 +316,8 @@ TEST(CliRipProcessTest, BadInputIsRefusedBeforeAnythingIsWritten) {
       {{"--tracks", "9"}, 2, "pelorin: --tracks: track 9 is not on the disc, which has tracks 1 to 5\n"},
       {{"--range", "5"}, 2, "pelorin: --range '5': expected START:END"},
       {{"--range", "15000:15226"}, 2, "pelorin: --range 15000:15226: the disc ends at frame 15225\n"},
-      {{"--name", "../escape%02d"}, 2, "pelorin: --name '../escape%02d': a name may not contain a path separator"},
+      {{"--name", "../escape%02d"}, 2, "pelorin: --name '../escape%02d': a name may not contain '..'"},
+      {{"--name", "a/.b/x%02d"}, 2, "pelorin: --name 'a/.b/x%02d': a name or folder may not start with '.'"},
       {{"--name", "%s%d"}, 2, "pelorin: --name '%s%d': only %d"},
       {{"--image", dir.File("absent.cue")}, 2, "pelorin: --image "},
   };

@@ -370,5 +370,48 @@ TEST(PreloadedNode, TheToolTakesADriveByItsNode) {
       << missing.err;
 }
 
+// --eject, or eject = yes in pelorin.conf, opens the tray once every file of the rip is under its
+// name; the drive's report shows the tray as the tool left it. A rip that left a file incomplete
+// keeps its disc in, to be read again; --no-eject wins over the configuration.
+TEST(PreloadedNode, TheTrayOpensAfterARipThatCompleted) {
+  TempDir dir;
+  const std::string clean = Write(dir, "clean.json", kCleanDisc);
+  const std::string unreadable = Write(dir, "unreadable.json", R"({"disc": {"tracks": [{"frames": 900}], "seed": 5},
+    "faults": {"read_errors": [{"first_frame": 400, "failing_attempts": "always"}]}})");
+  fs::create_directories(dir.Path() / "ejecting" / "pelorin");
+  std::ofstream(dir.Path() / "ejecting" / "pelorin" / "pelorin.conf") << "eject = yes\n";
+  struct Case {
+    const char* what;
+    const std::string* image;
+    std::vector<std::string> options;
+    const char* configuration;  // XDG_CONFIG_HOME inside the test's folder, or none
+    int status;
+    const char* tray;
+  } const cases[] = {
+      {"no --eject", &clean, {}, nullptr, 0, "closed"},
+      {"--eject", &clean, {"--eject"}, nullptr, 0, "open"},
+      {"eject = yes", &clean, {}, "ejecting", 0, "open"},
+      {"eject = yes, --no-eject", &clean, {"--no-eject"}, "ejecting", 0, "closed"},
+      {"--eject, a file incomplete", &unreadable, {"--eject", "--retries", "1"}, nullptr, 5, "closed"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string report = dir.File("report" + std::to_string(++n) + ".jsonl");
+    std::vector<std::string> tool{"rip", "-d", "/dev/sr0", "--offline", "--single-pass", "-t", "1",
+                                  "-o", dir.File("out" + std::to_string(n))};
+    tool.insert(tool.end(), c.options.begin(), c.options.end());
+    std::vector<std::string> program = PelorinArgs(tool);
+    program.insert(program.begin(), {"env", "PELORIN_DRIVES=", SanitizerOptions()});
+    if (c.configuration != nullptr) program.insert(program.begin() + 1, "XDG_CONFIG_HOME=" + dir.File(c.configuration));
+    std::vector<std::string> args{"vdrive", "--image", *c.image, "--report", report, "--"};
+    args.insert(args.end(), program.begin(), program.end());
+    const auto rip = RunPelorin(args);
+    EXPECT_EQ(rip.status, c.status) << rip.out << rip.err;
+    const auto lines = Slurp(report);
+    EXPECT_NE(lines.find(std::string("\"tray\": \"") + c.tray + "\""), std::string::npos) << lines;
+  }
+}
+
 }  // namespace
 }  // namespace pelorin::testing

@@ -96,6 +96,11 @@ void VirtualDrive::SetTrayOpen(bool open) {
   state_->trayOpen = open;
 }
 
+bool VirtualDrive::TrayOpen() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return state_->trayOpen;
+}
+
 std::uint32_t VirtualDrive::BlockLength() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return state_->blockLength;

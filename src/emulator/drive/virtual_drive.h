@@ -35,6 +35,7 @@ class VirtualDrive final : public platform::ScsiDevice {
   // What a person does at the tray: swap the disc (null takes it out), open or close it.
   void ChangeDisc(std::shared_ptr<const DiscImage> disc);
   void SetTrayOpen(bool open);
+  bool TrayOpen() const;
   // The block length READ(10) works with, as the last MODE SELECT left it (2048 at power-on).
   std::uint32_t BlockLength() const;
 

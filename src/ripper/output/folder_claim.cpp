@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "platform/file_storage.h"
 #include "ripper/output/temporary_names.h"
 
 namespace pelorin::ripper {
@@ -42,6 +43,44 @@ bool IsTemporaryForm(std::string_view name) {
   return false;
 }
 
+// Removes the leftovers in one folder, adding their names (from the rip's folder) to `removed`.
+void RemoveLeftovers(const std::filesystem::path& folder, const std::filesystem::path& inside,
+                     std::vector<std::string>& removed) {
+  std::error_code ec;
+  // A name that is not a plain file is someone else's, whatever it is called.
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsLeftoverName(name)) continue;
+    std::error_code statusError;
+    if (it->symlink_status(statusError).type() != std::filesystem::file_type::regular || statusError) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError)) removed.push_back((inside / name).generic_string());
+  }
+}
+
+// Makes `folder / inside` one part at a time, never through a link; empty when it is there, else why not.
+std::string MakeSubfolder(const std::filesystem::path& folder, const std::filesystem::path& inside) {
+  std::filesystem::path path = folder;
+  for (const auto& part : inside) {
+    path /= part;
+    std::error_code ec;
+    auto type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found) {
+      // Flushed with the folder that holds it, so that the files flushed into it later keep
+      // their place after a power cut; a system that cannot flush a folder still has it.
+      if (std::filesystem::create_directory(path, ec)) (void)platform::SyncFolder(path.parent_path());
+      type = std::filesystem::symlink_status(path, ec).type();
+    }
+    if (type == std::filesystem::file_type::symlink) {
+      return "folder " + path.string() + " is a symbolic link, which a rip never follows";
+    }
+    if (type != std::filesystem::file_type::directory) {
+      return "folder " + path.string() + (ec ? ": " + ec.message() : ": not a folder that can be made");
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 // A track left as <final name>.incomplete is kept on purpose, for the user, and is none of these.
@@ -62,7 +101,7 @@ bool IsLeftoverName(std::string_view name) {
   return name.size() > kTagEditSuffix.size() && EndsWith(name, kTagEditSuffix);
 }
 
-FolderClaim ClaimFolder(const std::filesystem::path& folder) {
+FolderClaim ClaimFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& subfolders) {
   using State = FolderClaim::State;
   FolderClaim claim;
   std::error_code ec;
@@ -86,18 +125,17 @@ FolderClaim ClaimFolder(const std::filesystem::path& folder) {
     claim.error = "folder " + folder.string() + ": cannot be locked for the rip (" + attempt.error + ")";
     return claim;
   }
+  for (const auto& inside : subfolders) {
+    if (std::string why = MakeSubfolder(folder, inside); !why.empty()) {
+      claim.error = std::move(why);
+      return claim;
+    }
+  }
   claim.state = State::Held;
   claim.lock = std::move(attempt.lock);
-  // Only the lock's holder gets here, so no other rip is writing what is removed; a name that
-  // is not a plain file is someone else's, whatever it is called.
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!IsLeftoverName(name)) continue;
-    std::error_code statusError;
-    if (it->symlink_status(statusError).type() != std::filesystem::file_type::regular || statusError) continue;
-    std::error_code removeError;
-    if (std::filesystem::remove(it->path(), removeError)) claim.removed.push_back(name);
-  }
+  // Only the lock's holder gets here, so no other rip is writing what is removed.
+  RemoveLeftovers(folder, {}, claim.removed);
+  for (const auto& inside : subfolders) RemoveLeftovers(folder / inside, inside, claim.removed);
   std::sort(claim.removed.begin(), claim.removed.end());
   return claim;
 }

@@ -40,10 +40,14 @@ struct FolderClaim {
   std::string error;
 };
 
-// Makes `folder` when it is not there, takes its lock, and removes the temporaries an earlier rip
-// left in it: only names IsLeftoverName accepts, only plain files (a link or a folder of such a
-// name stays, and no link is followed), only in the folder itself.
-FolderClaim ClaimFolder(const std::filesystem::path& folder);
+// Makes `folder` when it is not there, takes its lock, makes the `subfolders` inside it (paths
+// relative to it, parents first) and removes the temporaries an earlier rip left in the folder
+// and in each of them: only names IsLeftoverName accepts, only plain files (a link or a folder
+// of such a name stays, and no link is followed), in no other folder. A subfolder is made one
+// part at a time, and each part must be a folder itself: a link there, even to a folder, is
+// refused (Unusable) and not followed, so no file of the rip lands outside `folder`. Only the
+// lock's holder makes and checks them, before any file of the rip is made.
+FolderClaim ClaimFolder(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& subfolders = {});
 
 // The line that tells the user what ClaimFolder removed; empty when nothing was.
 std::string LeftoversNotice(const std::vector<std::string>& removed);

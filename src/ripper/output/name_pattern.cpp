@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "ripper/output/safe_name.h"
 #include "ripper/output/temporary_names.h"
@@ -45,6 +46,7 @@ std::string ValueOf(Field field, const NameFields& f, std::size_t partBytes) {
 struct Expansion {
   std::string name;
   int numberFields = 0;
+  int trackTexts = 0;  // {title}, {artist}: what a records' name cannot say
   std::string error;
 };
 
@@ -61,6 +63,7 @@ Expansion Expand(std::string_view pattern, const NameFields& fields, std::size_t
       }
       out.name += ValueOf(known->second, fields, partBytes);
       out.numberFields += known->second == Field::Track ? 1 : 0;
+      out.trackTexts += known->second == Field::Title || known->second == Field::Artist ? 1 : 0;
       i = close;
       continue;
     }
@@ -98,50 +101,129 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
                     });
 }
 
+// The parts a '/' parts; the texts the fields bring hold none (safe_name.h).
+std::vector<std::string> Split(std::string_view name) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t slash; (slash = name.find('/', from)) != std::string_view::npos; from = slash + 1) {
+    parts.emplace_back(name.substr(from, slash - from));
+  }
+  parts.emplace_back(name.substr(from));
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) joined += (joined.empty() ? "" : "/") + part;
+  return joined;
+}
+
+// A folder is cleaned as a text is: the pattern's own spaces may stand before a dot, and a
+// folder that starts with one would be hidden; what some systems drop silently goes.
+std::string CleanFolder(std::string part) {
+  part.erase(0, std::min(part.find_first_not_of(' '), part.size()));
+  for (char& c : part) {
+    if (c != '.') break;
+    c = '_';
+  }
+  while (!part.empty() && (part.back() == ' ' || part.back() == '.')) part.pop_back();
+  return part.empty() ? "_" : part;
+}
+
+// What both kinds of pattern refuse in their own text, before a field is read.
+std::string RefusedText(std::string_view pattern, const ChoiceWords& words) {
+  if (pattern.empty()) return "the pattern is empty";
+  for (const char c : pattern) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') return "a name may not contain '\\', no path separator here; '/' makes a folder inside " + words.folder;
+    if (byte < 0x20 || byte == 0x7F) return "a name may not contain control characters";
+    if (c == '"') return "a name may not contain '\"'";
+  }
+  if (pattern.find("..") != std::string_view::npos) return "a name may not contain '..'";
+  for (const std::string& part : Split(pattern)) {
+    if (part.empty()) {
+      return "a name may not start or end with '/' nor hold '//': each '/' makes a folder inside " + words.folder;
+    }
+    if (part.front() == '.') return "a name or folder may not start with '.'";
+  }
+  return {};
+}
+
+// Whether every part, expanded with the shortest texts, leaves the texts room.
+bool LeavesRoom(std::string_view pattern, int track) {
+  const auto parts = Split(
+      Expand(pattern, NameFields{.track = track, .title = "t", .artist = "a", .album = "a", .albumArtist = "a", .year = "y"})
+          .name);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::size_t extra = i + 1 == parts.size() ? kLongestExtension.size() : 0;
+    if (parts[i].size() + extra > kMaxNameBytes) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<NamePattern> NamePattern::Parse(std::string_view pattern, const ChoiceWords& words) {
   const auto fail = [&](const std::string& why) {
     return Result<NamePattern>::Fail(RequestField::NamePattern, "name pattern '" + std::string(pattern) + "': " + why);
   };
-  if (pattern.empty()) return fail("the pattern is empty");
-  for (const char c : pattern) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return fail("a name may not contain a path separator; use " + words.folder + " for the folder");
-    if (byte < 0x20 || byte == 0x7F) return fail("a name may not contain control characters");
-    if (c == '"') return fail("a name may not contain '\"'");
+  if (std::string why = RefusedText(pattern, words); !why.empty()) return fail(why);
+  const std::vector<std::string> parts = Split(pattern);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Expansion widest = Expand(parts[i], NameFields{.track = 99});
+    if (!widest.error.empty()) return fail(widest.error);
+    // Each file its own name: a folder of a track number would leave the file's names alike.
+    if (widest.numberFields != (i + 1 == parts.size() ? 1 : 0)) {
+      return fail("the pattern needs exactly one track number field such as %02d or {track}, in the file's own "
+                  "name (after the last '/')");
+    }
   }
-  if (pattern.find("..") != std::string_view::npos) return fail("a name may not contain '..'");
-  if (pattern.front() == '.') return fail("a name may not start with '.'");
-  // The fields' own texts are cut to fit, but the pattern's text must leave them room.
-  const Expansion widest = Expand(pattern, NameFields{.track = 99});
+  if (!LeavesRoom(pattern, 99)) return fail("the names would be too long");
+  return NamePattern(std::string(pattern));
+}
+
+Result<NamePattern> NamePattern::ParseRecords(std::string_view pattern, const ChoiceWords& words) {
+  const auto fail = [&](const std::string& why) {
+    return Result<NamePattern>::Fail(RequestField::RecordsPattern,
+                                     "records pattern '" + std::string(pattern) + "': " + why);
+  };
+  if (std::string why = RefusedText(pattern, words); !why.empty()) return fail(why);
+  const Expansion widest = Expand(pattern, NameFields{});
   if (!widest.error.empty()) return fail(widest.error);
-  if (widest.numberFields != 1) {
-    return fail("the pattern needs exactly one track number field such as %02d or {track}");
+  if (widest.numberFields != 0 || widest.trackTexts != 0) {
+    return fail("the cue sheet, log and playlist are the disc's: their names take {album}, {albumartist}, {year} "
+                "and {disc}, no track's number or texts");
   }
-  if (Expand(pattern, NameFields{.track = 99, .title = "t", .artist = "a", .album = "a", .albumArtist = "a", .year = "y"})
-              .name.size() +
-          kLongestExtension.size() >
-      kMaxNameBytes) {
-    return fail("the names would be too long");
-  }
+  if (!LeavesRoom(pattern, 0)) return fail("the names would be too long");
   return NamePattern(std::string(pattern));
 }
 
 std::string NamePattern::FileName(const NameFields& fields, std::string_view extension) const {
   // Long texts from the disc give way first, each cut alike on a character's edge, so that the
   // pattern's own text, the track number and the extension stay whole wherever they stand.
-  std::string name;
+  std::vector<std::string> parts;
   for (std::size_t partBytes = kMaxNamePartBytes; partBytes > 0; --partBytes) {
-    name = Expand(pattern_, fields, partBytes).name;
-    const bool named = EndsWithIgnoringCase(name, extension);
-    if (named && name.size() <= kMaxNameBytes) return name;
-    if (name.size() + extension.size() <= kMaxNameBytes) break;
+    parts = Split(Expand(pattern_, fields, partBytes).name);
+    bool fits = true;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      parts[i] = CleanFolder(std::move(parts[i]));
+      fits = fits && parts[i].size() <= kMaxNameBytes;
+    }
+    std::string& file = parts.back();
+    if (!EndsWithIgnoringCase(file, extension)) file += extension;
+    if (fits && file.size() <= kMaxNameBytes) return Join(parts);
   }
   // Only a pattern that Parse refused is too long with a byte of each text.
-  name.resize(Utf8Prefix(name, kMaxNameBytes - extension.size()));
-  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
-  return name + std::string(extension);
+  parts = Split(Expand(pattern_, fields, 1).name);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    parts[i].resize(Utf8Prefix(parts[i], kMaxNameBytes));
+    parts[i] = CleanFolder(std::move(parts[i]));
+  }
+  std::string& file = parts.back();
+  file.resize(Utf8Prefix(file, kMaxNameBytes - extension.size()));
+  while (!file.empty() && (file.back() == ' ' || file.back() == '.')) file.pop_back();
+  file += extension;
+  return Join(parts);
 }
 
 }  // namespace pelorin::ripper

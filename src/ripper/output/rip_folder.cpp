@@ -8,7 +8,7 @@
 namespace pelorin::ripper {
 
 Result<Done> PrepareFolder(const RipPlan& plan) {
-  const std::filesystem::path folder = plan.cueSheet.parent_path();
+  const std::filesystem::path& folder = plan.folder;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder, ec)) {

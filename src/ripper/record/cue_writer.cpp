@@ -90,14 +90,14 @@ std::string CueSheetText(const RipSummary& summary, AudioFormat format, const Cu
     if (file.planned.hiddenTrack) {
       // A hidden track is the first track's index 0, so a sheet can only hold it before that track.
       if (next == nullptr || !next->planned.wholeTrack || next->planned.start != file.planned.end) continue;
-      text += "FILE \"" + file.planned.name + "\" " + FileType(format) + "\n";
+      text += "FILE \"" + NameFrom(details.folder, file.planned) + "\" " + FileType(format) + "\n";
       header(*next);
       text += "    INDEX 00 00:00:00\n";
       opened = true;
       continue;
     }
     // The name pattern admits no quote, so the name needs no escaping.
-    text += "FILE \"" + file.planned.name + "\" " + FileType(format) + "\n";
+    text += "FILE \"" + NameFrom(details.folder, file.planned) + "\" " + FileType(format) + "\n";
     if (!opened) {
       header(file);
       if (const auto pregap = pregapOf(file)) text += "    PREGAP " + Msf(file.planned.start - *pregap) + "\n";

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -24,6 +25,7 @@ struct CueDetails {
   const DiscTags* tags = nullptr;              // texts, catalogue number, ISRCs
   std::map<int, std::int32_t> pregapStarts{};  // by track: the first frame of its index 0
   std::map<int, std::map<int, std::int32_t>> indexStarts{};  // by track: INDEX 02 and later, by number
+  std::filesystem::path folder{};              // the sheet's: FILE names each file from there
 };
 
 // The identifiers come from the summary's setup; an empty one gives no remark.

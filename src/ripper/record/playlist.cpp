@@ -19,7 +19,7 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-std::string PlaylistText(const RipSummary& summary, const DiscTags& tags) {
+std::string PlaylistText(const RipSummary& summary, const DiscTags& tags, const std::filesystem::path& folder) {
   std::string text = "#EXTM3U\n";
   for (const FileResult& file : summary.files) {
     if (file.place.kind != FilePlace::Kind::Final) continue;
@@ -31,8 +31,8 @@ std::string PlaylistText(const RipSummary& summary, const DiscTags& tags) {
     // Whole seconds, as players show them, to the nearest.
     const std::uint32_t seconds = (file.planned.Frames() + kFramesPerSecond / 2) / kFramesPerSecond;
     text += "#EXTINF:" + std::to_string(seconds) + "," + OneLine(artist) + " - " + OneLine(title) + "\n";
-    // Beside the playlist, so the name alone finds it wherever the folder is moved.
-    text += file.planned.name + "\n";
+    // From the playlist, so the path finds it wherever the folder is moved.
+    text += NameFrom(folder, file.planned) + "\n";
   }
   return text;
 }

@@ -14,7 +14,6 @@
 
 namespace pelorin::ripper {
 
-inline constexpr std::string_view kRipLogName = "rip.log";
 
 struct RipLogHeader {
   std::string program;  // "pelorin 1.4"

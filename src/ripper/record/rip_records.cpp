@@ -24,17 +24,20 @@ std::string UtcNow() {
 Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
   std::string problems;
+  // The sheet and the playlist name each file from their own folder, which need not be the files'.
+  const std::filesystem::path recordsFolder = plan.cueSheet.parent_path();
   const auto cue = WriteFileAtomically(
       plan.cueSheet,
       CueSheetText(summary, request.format,
-                   {.tags = &request.tags, .pregapStarts = pregaps.starts, .indexStarts = pregaps.indexes}));
+                   {.tags = &request.tags, .pregapStarts = pregaps.starts, .indexStarts = pregaps.indexes,
+                    .folder = recordsFolder}));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
   if (!cue.Ok()) problems = cue.Error();
   const auto playlist =
-      WriteFileAtomically(plan.cueSheet.parent_path() / kPlaylistName, PlaylistText(summary, request.tags));
+      WriteFileAtomically(plan.playlist, PlaylistText(summary, request.tags, recordsFolder));
   if (!playlist.Ok()) problems += (problems.empty() ? "" : "; ") + playlist.Error();
   // The log names the sheet only once the sheet is there.
-  const std::filesystem::path logPath = plan.cueSheet.parent_path() / kRipLogName;
+  const std::filesystem::path& logPath = plan.log;
   header.date = UtcNow();
   const std::string text = RipLogText(summary, disc, header);
   const auto log = WriteFileAtomically(logPath, SealLog(text));

@@ -64,6 +64,53 @@ TEST(RipperNamePatternTest, FieldsTakeTheTracksTextsMadeSafe) {
   }
 }
 
+// A '/' makes a folder inside the rip's folder; each folder is cleaned as a text is, so that no
+// title makes one leave the folder, hide itself or vanish.
+TEST(RipperNamePatternTest, ASlashMakesFoldersEachCleanedAsANameIs) {
+  const NameFields known{.track = 3, .title = "Blue / Green", .artist = "AC/DC", .album = "Live: 1979",
+                         .albumArtist = "", .year = "1979", .disc = 2};
+  const auto album = [](const char* text) { return NameFields{.track = 1, .album = text}; };
+  struct Case {
+    const char* pattern;
+    NameFields fields;
+    const char* name;
+  } const cases[] = {
+      {"{albumartist} - {album}/{track}. {artist} - {title}", known, "AC-DC - Live- 1979/03. AC-DC - Blue - Green.flac"},
+      {"{albumartist}/{year} {album}/disc {disc}/%02d", known, "AC-DC/1979 Live- 1979/disc 2/03.flac"},
+      {"{album}/%d", album("../.."), "__-/1.flac"},
+      {"{album}/%d", album("/etc/passwd"), "-etc-passwd/1.flac"},
+      {"{album}/%d", album("   .hidden"), "_hidden/1.flac"},
+      {"{album}/%d", album(""), "Unknown Album/1.flac"},
+      {"{album}/%d", album("\x1b[2J\n"), "[2J/1.flac"},
+      {" {album}/%d", album(".x"), "_x/1.flac"},
+      {"a /%d", album(""), "a/1.flac"},
+      {"{year}./%d", album(""), "0000/1.flac"},
+      {"  /%d", album(""), "_/1.flac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const auto pattern = NamePattern::Parse(c.pattern);
+    ASSERT_TRUE(pattern.Ok()) << pattern.Error();
+    EXPECT_EQ(pattern->FileName(c.fields, ".flac"), c.name);
+  }
+}
+
+// The cue sheet, the log and the playlist are the disc's, so their pattern takes only its texts.
+TEST(RipperNamePatternTest, TheRecordsPatternTakesTheDiscsTextsAlone) {
+  const NameFields disc{.track = 0, .album = "Live: 1979", .albumArtist = "AC/DC", .year = "1979", .disc = 2};
+  EXPECT_EQ(NamePattern::Records().FileName(disc, ".cue"), "rip.cue");
+  const auto whole = NamePattern::ParseRecords("{albumartist} - {album}/{albumartist} - {album} ({disc})");
+  ASSERT_TRUE(whole.Ok()) << whole.Error();
+  EXPECT_EQ(whole->FileName(disc, ".log"), "AC-DC - Live- 1979/AC-DC - Live- 1979 (2).log");
+  for (const char* refused : {"%d", "{track}", "{title} x", "{artist}/rip", "", "../rip", "a/.rip", "x/"}) {
+    SCOPED_TRACE(refused);
+    const auto pattern = NamePattern::ParseRecords(refused);
+    ASSERT_FALSE(pattern.Ok());
+    EXPECT_EQ(pattern.FailedField(), RequestField::RecordsPattern);
+    EXPECT_EQ(pattern.Error().rfind("records pattern '", 0), 0u) << pattern.Error();
+  }
+}
+
 // However long the texts, the name and every temporary name made from it fit the file system's
 // 255 bytes; the texts give way, each cut on a character's edge, and the track number and the
 // extension stay whole wherever the pattern puts them.
@@ -79,13 +126,20 @@ TEST(RipperNamePatternTest, LongTextsGiveWayToTheTrackNumberAndTheExtension) {
       {"{track} {artist} {album} {title}", "07 ", true},
       {"{title} - {artist} - %03d", " - 007", false},
       {"{albumartist} {year} {title} {track}", " 07", false},
+      {"{albumartist}/{album} {album}/{track} {artist} {title}", "07 ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
     const auto pattern = NamePattern::Parse(c.pattern);
     ASSERT_TRUE(pattern.Ok()) << pattern.Error();
-    const std::string name =
+    const std::string path =
         pattern->FileName({.track = 7, .title = long_, .artist = long_, .album = long_, .albumArtist = long_}, ".flac");
+    // Each folder is held to the same length as a file's name.
+    for (std::size_t from = 0, slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
+      EXPECT_LE(slash - from, kMaxFinalNameBytes);
+      EXPECT_GT(slash - from, 0u);
+    }
+    const std::string name = path.substr(path.rfind('/') + 1);
     EXPECT_LE(name.size(), kMaxFinalNameBytes);
     // Each text gives way a byte at a time, a character of up to three bytes each.
     EXPECT_GT(name.size(), kMaxFinalNameBytes - 3 * 4) << "cut further than it had to be";
@@ -99,8 +153,8 @@ TEST(RipperNamePatternTest, LongTextsGiveWayToTheTrackNumberAndTheExtension) {
     } else {
       EXPECT_EQ(stem.substr(stem.size() - number.size()), number);
     }
-    for (std::size_t at = 0; at < name.size();) {
-      const std::size_t length = Utf8SequenceAt(name, at);
+    for (std::size_t at = 0; at < path.size();) {
+      const std::size_t length = Utf8SequenceAt(path, at);
       ASSERT_GT(length, 0u) << "cut inside a character at byte " << at;
       at += length;
     }
@@ -113,9 +167,14 @@ TEST(RipperNamePatternTest, RefusesPatternsThatLeaveTheFolderOrMisname) {
     const char* reason;
   } const cases[] = {
       {"", "empty"},
-      {"../track%02d", "path separator"},
-      {"sub/track%02d", "path separator"},
-      {"/etc/x%d", "path separator"},
+      {"../track%02d", "'..'"},
+      {"/etc/x%d", "may not start or end with '/'"},
+      {"a//x%d", "nor hold '//'"},
+      {"a/x%d/", "may not start or end with '/'"},
+      {"a/.b/x%d", "may not start with '.'"},
+      {"{album}/..%d", "'..'"},
+      {"%d/x", "in the file's own name"},
+      {"{track}/x%d", "exactly one track number"},
       {"..\\x%d", "path separator"},
       {"..%d", "'..'"},
       {"a..b%d", "'..'"},
