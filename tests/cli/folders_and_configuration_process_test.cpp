@@ -48,7 +48,7 @@ class CliFoldersProcessTest : public ::testing::Test {
     ASSERT_EQ(toc.status, 0) << toc.err;
     const std::string discId = json::parse(toc.out)["musicbrainz_id"];
     for (int i = 0; i < 300; ++i) long_ += i % 2 == 0 ? "\xc3\xa9" : "\xc3\xb6";  // é, ö
-    server_.Serve("/ws/2/discid/" + discId + "?inc=recordings+artist-credits&cdstubs=no&fmt=json",
+    server_.Serve("/ws/2/discid/" + discId + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json",
                   {.status = 200,
                    .body = DiscAnswer(discId, {{.id = "rel-1", .title = "..", .artist = ".hidden/x",
                                                 .tracks = {"../../../escape", "\x01\x1b[2J/etc/passwd", long_}}})});
@@ -75,8 +75,8 @@ TEST_F(CliFoldersProcessTest, HostileTextsMakeFoldersThatStayInsideTheRipsFolder
   const std::string first = "01. _hidden-x - __-..-..-escape.wav";
   const std::string second = "02. _hidden-x - [2J-etc-passwd.wav";
   EXPECT_EQ(Tree(out_), (std::vector<std::string>{".pelorin.lock", folder, folder + "/" + first, folder + "/" + second,
-                                                  folder + "/" + folder + ".cue", folder + "/" + folder + ".log",
-                                                  folder + "/" + folder + ".m3u"}));
+                                                  folder + "/" + folder + ".cue", folder + "/" + folder + ".html",
+                                                  folder + "/" + folder + ".log", folder + "/" + folder + ".m3u"}));
   // The sheet and the playlist name the files from their own folder.
   const std::string sheet = ReadText(out_ / folder / (folder + ".cue"));
   EXPECT_NE(sheet.find("FILE \"" + first + "\" WAVE\n"), std::string::npos) << sheet;
