@@ -134,7 +134,10 @@ Result<AudioFormats> ParseAudioFormats(std::string_view text) {
   for (std::size_t from = 0;;) {
     const std::size_t comma = std::min(text.find(',', from), text.size());
     const std::string_view item = text.substr(from, comma - from);
-    if (item.empty()) return Result<AudioFormats>::Fail("--format: expected formats like flac,mp3, got " + Quote(text));
+    // A single word, even none, is refused as one format is.
+    if (item.empty() && text.find(',') != std::string_view::npos) {
+      return Result<AudioFormats>::Fail("--format: expected formats like flac,mp3, got " + Quote(text));
+    }
     const auto format = ParseAudioFormat(item);
     if (!format.Ok()) return Result<AudioFormats>::Fail(format.Error());
     if (std::find(formats.begin(), formats.end(), *format) != formats.end()) {
