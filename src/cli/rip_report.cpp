@@ -316,7 +316,9 @@ std::string SummaryText(const RipSummary& summary) {
       char number[16];
       std::snprintf(number, sizeof number, "%02d", file.planned.number);
       whereabouts += "track " + std::string(number) + " as " + std::string(ripper::FormatFolder(other.format)) + ": " +
-                     (other.made ? other.writtenAs : "NO: " + other.problem) + "\n";
+                     (other.made ? other.writtenAs
+                                 : "NO: " + other.problem + (other.writtenAs.empty() ? "" : "; left as " + other.writtenAs)) +
+                     "\n";
     }
   }
   text += whereabouts;

@@ -118,10 +118,20 @@ std::string Unproven(const RipSummary& summary) {
 }
 
 RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const std::string& writeError,
-                 bool stopped) {
+                 bool stopped, std::size_t otherFormats) {
   // The reason a file of the rip could not be written usually explains the records too.
   if (!unwritten.empty()) {
     return {RipVerdict::Kind::RecordsUnwritten, unwritten + (writeError.empty() ? "" : " (" + writeError + ")")};
+  }
+  // A track missing in a format asked for is not done with, however well it was read.
+  std::size_t made = 0;
+  for (const auto& file : summary.files) {
+    for (const OtherFormatFile& other : file.otherFormats) made += other.made ? 1 : 0;
+  }
+  const std::size_t asked = otherFormats * summary.files.size();
+  if (AllDelivered(summary) && made < asked) {
+    return {RipVerdict::Kind::Incomplete, std::string(stopped ? "interrupted: " : "") + std::to_string(asked - made) +
+                                              " of " + std::to_string(asked) + " files in the further formats not made"};
   }
   if (AllDelivered(summary)) {
     std::string unproven = Unproven(summary);
@@ -224,7 +234,9 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   std::vector<std::filesystem::path> subfolders = PlannedSubfolders(*plan);
   for (const OtherFormatPlan& other : others) {
     for (std::filesystem::path& folder : PlannedSubfolders(other.plan)) {
-      if (std::find(subfolders.begin(), subfolders.end(), folder) == subfolders.end()) subfolders.push_back(std::move(folder));
+      if (std::find(subfolders.begin(), subfolders.end(), folder) == subfolders.end()) {
+        subfolders.push_back(std::move(folder));
+      }
     }
   }
   const FolderClaim claim = ClaimFolder(plan->folder, subfolders);
@@ -294,8 +306,9 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
   // The further formats are made from the settled files, mends and all, before the log names them.
-  const std::vector<RipSummary> made =
-      others.empty() || observer.StopRequested() ? std::vector<RipSummary>() : WriteOtherFormats(others, request.tags, style, summary);
+  const std::vector<RipSummary> made = others.empty() || observer.StopRequested()
+                                           ? std::vector<RipSummary>()
+                                           : WriteOtherFormats(others, request.tags, style, summary);
   summary.setup = setup;
   summary.ctdb.id = ctdb.toc ? ctdb.toc->id : std::string();
   summary.ctdb.lookup = LookupWords(ctdb.lookup);
@@ -322,7 +335,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
     if (!written.Ok() && recorded.Ok()) recorded = written;
   }
   done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),
-                       observer.StopRequested());
+                       observer.StopRequested(), others.size());
   return {.failure = std::nullopt, .done = std::move(done)};
 }
 

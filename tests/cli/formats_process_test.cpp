@@ -109,6 +109,33 @@ TEST(CliFormatsProcessTest, EveryFormatFromOneReadEachInItsFolder) {
   }
 }
 
+// A track that cannot take its name in one format is reported there, and the rip is not done
+// with; the other formats and tracks are whole.
+TEST(CliFormatsProcessTest, AFileThatCannotBeMadeInOneFormatLeavesTheRipIncomplete) {
+  TempDir dir;
+  WriteDiscs(dir);
+  const std::string out = dir.File("out");
+  std::filesystem::create_directories(out + "/mp3/track02.mp3");  // a folder where the file goes
+  const ProcessResult rip =
+      RunPelorin({"rip", "--image", dir.File("disc.cue"), "-o", out, "-f", "flac,mp3", "--offline", "--json"});
+  EXPECT_EQ(rip.status, 5) << rip.err;
+  EXPECT_NE(rip.err.find("1 of 3 files in the further formats not made"), std::string::npos) << rip.err;
+  const json files = json::parse(rip.out)["summary"]["files"];
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(files[i]["complete"]);
+    const json& mp3 = files[i]["other_formats"][0];
+    EXPECT_EQ(mp3["complete"], i != 1) << mp3;
+    EXPECT_EQ(mp3["problem"].is_null(), i != 1) << mp3;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/mp3/track02.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/mp3/track03.mp3"));
+  // The sheet names only the files that are there.
+  const std::string sheet = ReadText(out + "/mp3/rip.cue");
+  EXPECT_EQ(sheet.find("track02.mp3"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("track03.mp3"), std::string::npos) << sheet;
+}
+
 // A configuration's format may be a list too, and the command line's single format still wins.
 TEST(CliFormatsProcessTest, TheConfigurationMayAskForSeveralFormats) {
   TempDir dir;
