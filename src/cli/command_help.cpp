@@ -77,7 +77,9 @@ constexpr std::array<OptionText, 32> kOptionTexts{{
      "file names from {track} {title} {artist} {album} {albumartist} {year}\n"
      "{disc}, or %02d for the track number, '/' making folders inside --out\n"
      "(default: track%02d)"},
-    {Group::Rip, "-f, --format FORMAT", "wav, flac or mp3 (default: wav), tagged from MusicBrainz or CD-Text"},
+    {Group::Rip, "-f, --format FORMATS",
+     "wav, flac or mp3 (default: wav), tagged from MusicBrainz or CD-Text; a list\n"
+     "such as flac,mp3 writes each into its folder inside --out from one read"},
     {Group::Rip, "--jitter-mode MODE", "none, onerror or always (default: always)"},
     {Group::Rip, "--overlap N",
      "frames each read repeats from the read before (0 to 26, below --blocks;\n"

@@ -201,7 +201,13 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   }
   if (name == "--name") return take(NamePattern::Parse(value, RipperWords()), line.rip.name);
   if (name == "--records-name") return take(NamePattern::ParseRecords(value, RipperWords()), line.rip.records);
-  if (name == "--format") return take(ParseAudioFormat(value), line.rip.format);
+  if (name == "--format") {
+    const auto formats = ParseAudioFormats(value);
+    if (!formats.Ok()) return formats.Error();
+    line.rip.format = formats->read;
+    line.rip.alsoFormats = formats->also;
+    return {};
+  }
   if (name == "--jitter-mode") return take(ParseJitterMode(value), line.tuning.jitterMode);
   if (name == "--overlap") return take(Small(name, value, 0, ripper::kMaxBlocks - 1), line.tuning.overlap);
   if (name == "--blocks") return take(Small(name, value, 1, ripper::kMaxBlocks), line.tuning.blocks);

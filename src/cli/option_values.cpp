@@ -129,6 +129,32 @@ Result<AudioFormat> ParseAudioFormat(std::string_view text) {
   return ParseName("--format", text, kNames);
 }
 
+Result<AudioFormats> ParseAudioFormats(std::string_view text) {
+  std::vector<AudioFormat> formats;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = std::min(text.find(',', from), text.size());
+    const std::string_view item = text.substr(from, comma - from);
+    // A single word, even none, is refused as one format is.
+    if (item.empty() && text.find(',') != std::string_view::npos) {
+      return Result<AudioFormats>::Fail("--format: expected formats like flac,mp3, got " + Quote(text));
+    }
+    const auto format = ParseAudioFormat(item);
+    if (!format.Ok()) return Result<AudioFormats>::Fail(format.Error());
+    if (std::find(formats.begin(), formats.end(), *format) != formats.end()) {
+      return Result<AudioFormats>::Fail("--format: " + Quote(item) + " is asked for twice");
+    }
+    formats.push_back(*format);
+    if (comma == text.size()) break;
+    from = comma + 1;
+  }
+  const auto lossless = std::find_if(formats.begin(), formats.end(), [](AudioFormat f) { return f != AudioFormat::Mp3; });
+  AudioFormats chosen{.read = lossless == formats.end() ? formats.front() : *lossless, .also = {}};
+  for (const AudioFormat format : formats) {
+    if (format != chosen.read) chosen.also.push_back(format);
+  }
+  return chosen;
+}
+
 Result<char> ParseDriveLetter(std::string_view text) {
   if (text.size() == 2 && text[1] == ':') text.remove_suffix(1);
   if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {

@@ -30,6 +30,14 @@ ripper::Result<eJitterMode> ParseJitterMode(std::string_view text);
 // wav, flac, mp3, in any case.
 ripper::Result<ripper::AudioFormat> ParseAudioFormat(std::string_view text);
 
+// What a rip writes: "flac,mp3", each format once. The reads go into the first lossless format
+// of the list (the first, when all are lossy); the others are made from its settled files.
+struct AudioFormats {
+  ripper::AudioFormat read = ripper::AudioFormat::Wav;
+  std::vector<ripper::AudioFormat> also;
+};
+ripper::Result<AudioFormats> ParseAudioFormats(std::string_view text);
+
 // "D" or "d:" -> 'D'.
 ripper::Result<char> ParseDriveLetter(std::string_view text);
 

@@ -210,6 +210,21 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   p.failure ? json.String(ExtractStatusName(*p.failure)) : json.Null();
   json.Key("problem");
   StringOrNull(json, ripper::FileProblem(file));
+  // Only a rip of several formats has others; one of a single format keeps the shape it had.
+  if (!file.otherFormats.empty()) {
+    json.Key("other_formats").BeginArray();
+    for (const ripper::OtherFormatFile& other : file.otherFormats) {
+      json.BeginObject();
+      json.Key("format").String(ripper::FormatFolder(other.format));
+      json.Key("written_as");
+      StringOrNull(json, other.writtenAs);
+      json.Key("complete").Bool(other.made);
+      json.Key("problem");
+      StringOrNull(json, other.problem);
+      json.EndObject();
+    }
+    json.EndArray();
+  }
   json.EndObject();
 }
 
@@ -296,6 +311,14 @@ std::string SummaryText(const RipSummary& summary) {
       whereabouts += "track " + std::string(number) + " is left as " + file.writtenAs;
       if (file.place.olderKept) whereabouts += "; the older " + file.planned.path.string() + " is as it was";
       whereabouts += "\n";
+    }
+    for (const ripper::OtherFormatFile& other : file.otherFormats) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%02d", file.planned.number);
+      whereabouts += "track " + std::string(number) + " as " + std::string(ripper::FormatFolder(other.format)) + ": " +
+                     (other.made ? other.writtenAs
+                                 : "NO: " + other.problem + (other.writtenAs.empty() ? "" : "; left as " + other.writtenAs)) +
+                     "\n";
     }
   }
   text += whereabouts;

@@ -15,6 +15,7 @@
 #include "ripper/output/atomic_file.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/folder_claim.h"
+#include "ripper/output/other_formats.h"
 #include "ripper/output/rip_folder.h"
 #include "ripper/output/rip_output.h"
 #include "ripper/output/verdict_tags.h"
@@ -117,10 +118,20 @@ std::string Unproven(const RipSummary& summary) {
 }
 
 RipVerdict Judge(const RipSummary& summary, const std::string& unwritten, const std::string& writeError,
-                 bool stopped) {
+                 bool stopped, std::size_t otherFormats) {
   // The reason a file of the rip could not be written usually explains the records too.
   if (!unwritten.empty()) {
     return {RipVerdict::Kind::RecordsUnwritten, unwritten + (writeError.empty() ? "" : " (" + writeError + ")")};
+  }
+  // A track missing in a format asked for is not done with, however well it was read.
+  std::size_t made = 0;
+  for (const auto& file : summary.files) {
+    for (const OtherFormatFile& other : file.otherFormats) made += other.made ? 1 : 0;
+  }
+  const std::size_t asked = otherFormats * summary.files.size();
+  if (AllDelivered(summary) && made < asked) {
+    return {RipVerdict::Kind::Incomplete, std::string(stopped ? "interrupted: " : "") + std::to_string(asked - made) +
+                                              " of " + std::to_string(asked) + " files in the further formats not made"};
   }
   if (AllDelivered(summary)) {
     std::string unproven = Unproven(summary);
@@ -199,6 +210,12 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   if (!tags.Ok()) return Refused(Kind::Request, tags);
   RipRequest request = asked.files;
   request.tags = tags->tags;
+  // Several formats: each in a folder of its own, the name's folders inside it.
+  if (!request.alsoFormats.empty()) {
+    auto inFolder = NamePattern::Parse(std::string(FormatFolder(request.format)) + "/" + request.name.Text(), asked.words);
+    if (!inFolder.Ok()) return Refused(Kind::Request, inFolder);
+    request.name = *inFolder;
+  }
   auto plan = PlanRip(disc, request, offset);
   if (!plan.Ok()) return Refused(Kind::Request, plan);
   // Reads past the disc's edges loosen what the plan asks of the drive, never tighten it.
@@ -212,7 +229,17 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   if (const auto tuned = ApplyTuning(control, asked.tuning); !tuned.Ok()) return Refused(Kind::Run, tuned);
   // The folder is this rip's before anything is made in it, even storage taken ahead, and stays
   // so until the last record is written.
-  const FolderClaim claim = ClaimFolder(plan->folder, PlannedSubfolders(*plan));
+  if (!request.alsoFormats.empty()) SheetsInFormatFolder(*plan, request.format);
+  const std::vector<OtherFormatPlan> others = PlanOtherFormats(*plan, request.format, request.alsoFormats);
+  std::vector<std::filesystem::path> subfolders = PlannedSubfolders(*plan);
+  for (const OtherFormatPlan& other : others) {
+    for (std::filesystem::path& folder : PlannedSubfolders(other.plan)) {
+      if (std::find(subfolders.begin(), subfolders.end(), folder) == subfolders.end()) {
+        subfolders.push_back(std::move(folder));
+      }
+    }
+  }
+  const FolderClaim claim = ClaimFolder(plan->folder, subfolders);
   if (claim.state != FolderClaim::State::Held) {
     const RipDiscFailure failure{.kind = claim.state == FolderClaim::State::InUse ? Kind::FolderInUse : Kind::Request,
                                  .field = RequestField::Folder,
@@ -278,6 +305,10 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   if (!ran.Ok()) return Refused(Kind::Run, ran);
   RipDone done{.summary = *ran, .verdict = {}};
   RipSummary& summary = done.summary;
+  // The further formats are made from the settled files, mends and all, before the log names them.
+  const std::vector<RipSummary> made = others.empty() || observer.StopRequested()
+                                           ? std::vector<RipSummary>()
+                                           : WriteOtherFormats(others, request.tags, style, summary);
   summary.setup = setup;
   summary.ctdb.id = ctdb.toc ? ctdb.toc->id : std::string();
   summary.ctdb.lookup = LookupWords(ctdb.lookup);
@@ -297,9 +328,14 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
                          .speed = SpeedWords(secure.limits.speed)};
   }
   const RipLogHeader header{.program = "pelorin " + version, .date = {}, .givenOffset = asked.words.givenOffset};
-  const auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
+  auto recorded = WriteRecords(*plan, disc, request, pregaps, header, summary);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    RipSummary sheets = made[i];
+    const auto written = WriteSheets(others[i].plan, others[i].format, request, pregaps, sheets);
+    if (!written.Ok() && recorded.Ok()) recorded = written;
+  }
   done.verdict = Judge(summary, recorded.Ok() ? std::string() : recorded.Error(), output->LastError(),
-                       observer.StopRequested());
+                       observer.StopRequested(), others.size());
   return {.failure = std::nullopt, .done = std::move(done)};
 }
 

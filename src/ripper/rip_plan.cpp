@@ -83,6 +83,8 @@ std::vector<std::filesystem::path> PlannedSubfolders(const RipPlan& plan) {
   };
   for (const PlannedFile& file : plan.files) add(file.path);
   add(plan.cueSheet);
+  // Beside the cue sheet, but for a rip of several formats, whose sheets go into each format's folder.
+  if (!plan.log.empty()) add(plan.log);
   return folders;
 }
 

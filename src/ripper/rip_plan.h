@@ -33,7 +33,10 @@ struct RipRequest {
   NamePattern name;                  // the tracks' names, folders inside outDir included
   NamePattern records = NamePattern::Records();  // the cue sheet's, the log's and the playlist's
   DiscTags tags{};                   // what the names may say of each track
-  AudioFormat format = AudioFormat::Wav;
+  AudioFormat format = AudioFormat::Wav;   // what the reads are written into
+  // Written from the settled files of `format` once the passes are done, so that they hold the
+  // mended audio: each format's files then go into a folder of their own named after it.
+  std::vector<AudioFormat> alsoFormats{};
   bool picture = true;               // the page that draws the rip, beside the log
 };
 

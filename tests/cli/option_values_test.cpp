@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pelorin::cli {
 namespace {
 
@@ -101,6 +103,38 @@ TEST(CliNamedValuesTest, JitterModesFormatsAndLetters) {
   EXPECT_EQ(*ParseDriveLetter("d"), 'D');
   EXPECT_EQ(*ParseDriveLetter("E:"), 'E');
   for (const char* bad : {"", "DE", "1", ":", "D::"}) EXPECT_FALSE(ParseDriveLetter(bad).Ok()) << bad;
+}
+
+// The reads go into the first lossless format asked; the others are made from its files.
+TEST(CliNamedValuesTest, FormatListsReadIntoTheFirstLosslessFormat) {
+  using F = AudioFormat;
+  struct Case {
+    const char* text;
+    std::optional<F> read;  // nothing: refused
+    std::vector<F> also;
+  } const cases[] = {
+      {"flac", F::Flac, {}},
+      {"flac,mp3", F::Flac, {F::Mp3}},
+      {"mp3,flac", F::Flac, {F::Mp3}},
+      {"mp3,WAV,flac", F::Wav, {F::Mp3, F::Flac}},
+      {"mp3", F::Mp3, {}},
+      {"flac,flac", std::nullopt, {}},
+      {"flac,ogg", std::nullopt, {}},
+      {",", std::nullopt, {}},
+      {"flac,", std::nullopt, {}},
+      {"", std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = ParseAudioFormats(c.text);
+    ASSERT_EQ(parsed.Ok(), c.read.has_value());
+    if (!c.read) {
+      EXPECT_EQ(parsed.Error().rfind("--format: ", 0), 0u) << parsed.Error();
+      continue;
+    }
+    EXPECT_EQ(parsed->read, *c.read);
+    EXPECT_EQ(parsed->also, c.also);
+  }
 }
 
 }  // namespace

@@ -11,4 +11,6 @@ std::string_view FileExtension(AudioFormat format) {
   return ".wav";
 }
 
+std::string_view FormatFolder(AudioFormat format) { return FileExtension(format).substr(1); }
+
 }  // namespace pelorin::ripper

@@ -9,5 +9,8 @@ enum class AudioFormat { Wav, Flac, Mp3 };
 
 // ".wav", ".flac", ".mp3".
 std::string_view FileExtension(AudioFormat format);
+// "wav", "flac", "mp3": what the format is asked for by, and the folder its files go into when a
+// rip writes several formats.
+std::string_view FormatFolder(AudioFormat format);
 
 }  // namespace pelorin::ripper

@@ -214,6 +214,11 @@ std::vector<LogFact> FileFacts(const FileResult& file, const CtdbResult& ctdb) {
   const FileProgress none;
   const FileProgress& p = file.progress ? *file.progress : none;
   Line(facts, "File", Where(file));
+  for (const OtherFormatFile& other : file.otherFormats) {
+    const std::string key = "File (" + std::string(FormatFolder(other.format)) + ")";
+    Line(facts, key, other.made ? other.writtenAs + " (under its final name, made from the file above)"
+                                : (other.writtenAs.empty() ? "not written" : other.writtenAs) + ": " + other.problem);
+  }
   Line(facts, "Frames", std::to_string(file.frames) + " of " + std::to_string(planned.Frames()) + ", from " +
                             Frame(planned.start));
   char peak[32];

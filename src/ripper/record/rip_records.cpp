@@ -21,14 +21,14 @@ std::string UtcNow() {
 
 }  // namespace
 
-Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
-                         const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
+Result<Done> WriteSheets(const RipPlan& plan, AudioFormat format, const RipRequest& request,
+                         const DiscPregaps& pregaps, RipSummary& summary) {
   std::string problems;
   // The sheet and the playlist name each file from their own folder, which need not be the files'.
   const std::filesystem::path recordsFolder = plan.cueSheet.parent_path();
   const auto cue = WriteFileAtomically(
       plan.cueSheet,
-      CueSheetText(summary, request.format,
+      CueSheetText(summary, format,
                    {.tags = &request.tags, .pregapStarts = pregaps.starts, .indexStarts = pregaps.indexes,
                     .folder = recordsFolder}));
   summary.cueSheet = cue.Ok() ? cue->string() : std::string();
@@ -36,6 +36,14 @@ Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const Rip
   const auto playlist =
       WriteFileAtomically(plan.playlist, PlaylistText(summary, request.tags, recordsFolder));
   if (!playlist.Ok()) problems += (problems.empty() ? "" : "; ") + playlist.Error();
+  if (!problems.empty()) return Result<Done>::Fail(problems);
+  return Done{};
+}
+
+Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
+                         const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary) {
+  const auto sheets = WriteSheets(plan, request.format, request, pregaps, summary);
+  std::string problems = sheets.Ok() ? std::string() : sheets.Error();
   // The log names the sheet only once the sheet is there.
   const std::filesystem::path& logPath = plan.log;
   header.date = UtcNow();

@@ -19,4 +19,9 @@ namespace pelorin::ripper {
 Result<Done> WriteRecords(const RipPlan& plan, const DiscLayout& disc, const RipRequest& request,
                          const DiscPregaps& pregaps, RipLogHeader header, RipSummary& summary);
 
+// The cue sheet and the playlist alone, of the summary's files in `format`: for each further format
+// of a rip that writes several, in that format's folder. Fills the summary's cue sheet path.
+Result<Done> WriteSheets(const RipPlan& plan, AudioFormat format, const RipRequest& request,
+                         const DiscPregaps& pregaps, RipSummary& summary);
+
 }  // namespace pelorin::ripper

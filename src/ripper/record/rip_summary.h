@@ -42,6 +42,14 @@ struct FileLevels {
   std::uint16_t peak = 0;
 };
 
+// The track in a further format, made from the settled file after the passes.
+struct OtherFormatFile {
+  AudioFormat format = AudioFormat::Wav;
+  std::string writtenAs;                 // its path: its final name only when made whole
+  bool made = false;                     // complete and under its final name
+  std::string problem;                   // why not; empty when made
+};
+
 struct FileResult {
   PlannedFile planned;
   std::optional<FileProgress> progress;  // nothing when the run never reached the file
@@ -57,6 +65,7 @@ struct FileResult {
   bool preEmphasis = false;              // the track's control bits ask for de-emphasis
   std::string writtenAs;                 // the file's path as it stands: its final name only when complete
   FilePlace place;                       // filled with writtenAs, when the file is committed
+  std::vector<OtherFormatFile> otherFormats;  // the further formats asked, in their order
 
   // Every frame written, and the copy proved them, or the secure passes settled what it could not;
   // a frame the passes left in doubt keeps the file from being complete whatever the copy said.
