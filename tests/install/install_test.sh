@@ -70,7 +70,8 @@ check_completion() {
     "pelorin -d |D V"
     "pelorin offset |find"
     "pelorin offset find --max|--max-offset"
-    "pelorin help verify|verify-log"
+    "pelorin help verify|verify verify-log"
+    "pelorin dri|drives drive"
     "pelorin rip -o out -t 2- --jit|--jitter-mode"
   )
   local entry line expected got

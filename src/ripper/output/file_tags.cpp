@@ -59,7 +59,9 @@ TagLib::String Text(std::string_view utf8) { return TagLib::String(std::string(u
 // The values of each field, in the order the fields first come.
 std::vector<std::pair<std::string, std::vector<std::string>>> Grouped(const Comments& comments) {
   std::vector<std::pair<std::string, std::vector<std::string>>> fields;
-  for (const auto& [key, value] : comments) {
+  for (const auto& comment : comments) {
+    const std::string& key = comment.first;
+    const std::string& value = comment.second;
     auto found = std::find_if(fields.begin(), fields.end(), [&key](const auto& field) { return field.first == key; });
     if (found == fields.end()) found = fields.insert(fields.end(), {key, {}});
     found->second.push_back(value);
@@ -97,7 +99,10 @@ TagLib::StringList Values(const std::vector<std::string>& values, Id3Version ver
 
 void SetId3(TagLib::ID3v2::Tag& tag, const Comments& comments, Id3Version version) {
   using namespace TagLib::ID3v2;
-  for (const auto& [key, values] : Grouped(comments)) {
+  for (const auto& group : Grouped(comments)) {
+    // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+    const std::string& key = group.first;
+    const std::vector<std::string>& values = group.second;
     const auto* known = std::find_if(std::begin(kId3Fields), std::end(kId3Fields),
                                      [&key](const Id3Field& field) { return field.field == key; });
     if (known != std::end(kId3Fields) && known->frame == nullptr) {
