@@ -172,6 +172,7 @@ bool CDDrive::ReadFramesWithQ(std::int32_t firstFrame, std::uint32_t frameCount,
     const std::uint32_t stride = kFrameBytes + (raw ? kRawPwBytes : kFormattedQBytes);
     qReadBuffer_.resize(std::size_t{frameCount} * stride);
     if (IssueRead(withQ, firstFrame, frameCount, qReadBuffer_.data(), frameCount * stride)) {
+      audioFramesRead_ += frameCount;
       for (std::uint32_t i = 0; i < frameCount; ++i) {
         const std::uint8_t* frame = qReadBuffer_.data() + std::size_t{i} * stride;
         std::copy_n(frame, kFrameBytes, buffer + std::size_t{i} * kFrameBytes);

@@ -73,6 +73,8 @@ TEST(QWithAudioTest, TheDriveGivesEachFramesQWithItsAudioInTheFormItCan) {
     }
     EXPECT_EQ(rig.Drive().QWithAudioForm(), c.form);
     EXPECT_EQ(ByteTens(rig), c.selections);
+    // The frames read with their Q are the drive's work as much as frames read alone.
+    EXPECT_EQ(rig.Drive().CommandTimeSoFar().audioFrames, 20u);
     if (c.form == QWithAudio::Refused) {
       EXPECT_TRUE(recorder.frames.empty());
       continue;
