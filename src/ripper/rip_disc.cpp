@@ -78,30 +78,6 @@ std::string HiddenTrackNotice(const DiscLayout& disc, const RipPlan& plan, const
          " (a hidden track, or silence); '" + words.hiddenTrack + "' rips them as track 0";
 }
 
-// The database's answer for the disc, asked once before the rip so that its verdicts can decide
-// which tracks need a second pass. Fills the setup's identifier and the look-up's outcome.
-AccurateRipLookup LookUp(const DiscLayout& disc, bool offline, const ChoiceWords& words, const std::string& version,
-                         RipSetup& setup) {
-  using State = AccurateRipLookup::State;
-  AccurateRipLookup lookup;
-  const auto id = AccurateRipDiscIdOf(disc);
-  if (!id) {
-    lookup.reason = "the disc has no audio track";
-  } else if (offline) {
-    setup.accurateRipId = id->Path();
-    lookup.reason = "offline (" + words.offline + ")";
-  } else {
-    setup.accurateRipId = id->Path();
-    HttpOptions options;
-    options.userAgent = "pelorin/" + version;
-    lookup = LookUpAccurateRip(*id, options);
-  }
-  setup.accurateRipLookup = lookup.state == State::Found           ? "found"
-                            : lookup.state == State::NotInDatabase ? "not in the database"
-                                                                   : "not verified: " + lookup.reason;
-  return lookup;
-}
-
 // Why a rip whose files are all in place still does not prove its audio: tracks the database
 // knows but whose checksums it does not hold. Empty when there are none.
 std::string Unproven(const RipSummary& summary) {
@@ -261,7 +237,10 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   observer.Starting(tags->status, notices);
 
   RipSetup setup;
-  const AccurateRipLookup lookup = LookUp(disc, asked.offline, asked.words, version, setup);
+  // Asked once before the rip, so that its verdicts can decide which tracks need a second pass.
+  const AccurateRipLookup lookup =
+      AskAccurateRip(disc, asked.offline ? std::optional<std::string>(asked.words.offline) : std::nullopt, version,
+                     setup.accurateRipId, setup.accurateRipLookup);
   const CtdbContext ctdb = AskCtdb(disc, asked.offline, asked.words.offline, version);
   SecureRipOptions secure{.secure = !asked.singlePass && !asked.tuning.burst,
                           .mendable = request.format != AudioFormat::Mp3,

@@ -177,26 +177,6 @@ Result<Done> ReadStream(const std::vector<FileEntry>& files, std::uint64_t first
   return Done{};
 }
 
-// The database's answer for the disc: asked once for every track. A second database is asked
-// beside it, its verdicts kept by the tracks as AccurateRip's are.
-AccurateRipLookup AskAccurateRip(const DiscLayout& disc, const std::string& version, RipVerification& verification) {
-  using State = AccurateRipLookup::State;
-  AccurateRipLookup lookup;
-  const auto id = AccurateRipDiscIdOf(disc);
-  if (!id) {
-    lookup.reason = "the disc has no audio track";
-  } else {
-    verification.accurateRipId = id->Path();
-    HttpOptions options;
-    options.userAgent = "pelorin/" + version;
-    lookup = LookUpAccurateRip(*id, options);
-  }
-  verification.accurateRipLookup = lookup.state == State::Found           ? "found"
-                                   : lookup.state == State::NotInDatabase ? "not in the database"
-                                                                          : "not verified: " + lookup.reason;
-  return lookup;
-}
-
 RipVerdict Judge(const std::vector<VerifiedTrack>& tracks, const CtdbResult& ctdb) {
   std::size_t problems = 0;
   std::size_t notAccurate = 0;
@@ -301,7 +281,9 @@ Result<RipVerification> VerifyRip(const VerifyRequest& request) {
   }
   AccurateRipLookup lookup;
   if (identified) {
-    lookup = AskAccurateRip(disc, request.version, verification);
+    // Asked once for every track; the second database is asked beside it (JudgeByTheSecondDatabase).
+    lookup = AskAccurateRip(disc, std::nullopt, request.version, verification.accurateRipId,
+                            verification.accurateRipLookup);
   } else {
     lookup.reason = unknown;
     verification.accurateRipLookup = "not verified: " + unknown;

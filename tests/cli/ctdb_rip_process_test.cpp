@@ -69,8 +69,8 @@ std::string Entry(const std::vector<std::uint8_t>& bin, int id, int confidence, 
 }
 
 std::string Document(const std::string& entries) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\">" + entries +
-         "</ctdb>";
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><ctdb xmlns=\"") + ctdb::kCtdbNamespace + "\">" +
+         entries + "</ctdb>";
 }
 
 const std::string kLookup = std::string("/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=") + kToc;

@@ -1,7 +1,6 @@
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace pelorin::ripper {
 namespace {
@@ -9,12 +8,7 @@ namespace {
 constexpr long kHttpOk = 200;
 constexpr long kHttpNotFound = 404;
 
-std::string BaseUrl() {
-  const char* configured = std::getenv(kAccurateRipBaseUrlVariable);
-  std::string base = configured != nullptr && configured[0] != '\0' ? configured : kAccurateRipDefaultBaseUrl;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
+std::string BaseUrl() { return ServiceBaseUrl(kAccurateRipBaseUrlVariable, kAccurateRipDefaultBaseUrl); }
 
 AccurateRipLookup NotVerified(std::string reason) {
   AccurateRipLookup lookup;
@@ -47,6 +41,29 @@ AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptio
   AccurateRipLookup lookup;
   lookup.state = AccurateRipLookup::State::Found;
   lookup.response = std::move(*response);
+  return lookup;
+}
+
+AccurateRipLookup AskAccurateRip(const DiscLayout& disc, const std::optional<std::string>& offlineWords,
+                                 const std::string& version, std::string& id, std::string& words) {
+  using State = AccurateRipLookup::State;
+  AccurateRipLookup lookup;
+  const auto discId = AccurateRipDiscIdOf(disc);
+  if (!discId) {
+    lookup.reason = "the disc has no audio track";
+  } else {
+    id = discId->Path();
+    if (offlineWords) {
+      lookup.reason = "offline (" + *offlineWords + ")";
+    } else {
+      HttpOptions options;
+      options.userAgent = "pelorin/" + version;
+      lookup = LookUpAccurateRip(*discId, options);
+    }
+  }
+  words = lookup.state == State::Found           ? "found"
+          : lookup.state == State::NotInDatabase ? "not in the database"
+                                                 : "not verified: " + lookup.reason;
   return lookup;
 }
 

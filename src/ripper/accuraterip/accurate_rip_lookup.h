@@ -1,10 +1,12 @@
 // Asks the AccurateRip database what others got from the same disc.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_response.h"
+#include "ripper/disc/disc_layout.h"
 #include "ripper/net/http_get.h"
 
 namespace pelorin::ripper {
@@ -28,5 +30,11 @@ HttpOptions AccurateRipHttpOptions();
 // to kMaxAccurateRipResponseBytes, or options.maxBytes when that is smaller. Only a 404 says the
 // disc is unknown; an answer that cannot be read in full, for this disc, leaves it unverified.
 AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options = {});
+
+// A disc asked for as a rip and a verify ask it: nothing is sent when `offlineWords` is given (the
+// option the user said it with) or the disc has no audio. `id` gets the disc's database path and
+// `words` the outcome as the records give it: "found", "not in the database", "not verified: REASON".
+AccurateRipLookup AskAccurateRip(const DiscLayout& disc, const std::optional<std::string>& offlineWords,
+                                 const std::string& version, std::string& id, std::string& words);
 
 }  // namespace pelorin::ripper

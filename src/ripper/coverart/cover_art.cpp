@@ -1,7 +1,6 @@
 #include "ripper/coverart/cover_art.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "ripper/musicbrainz/musicbrainz_lookup.h"
@@ -12,12 +11,7 @@ namespace {
 constexpr long kHttpOk = 200;
 constexpr long kHttpNotFound = 404;
 
-std::string BaseUrl() {
-  const char* configured = std::getenv(kCoverArtBaseUrlVariable);
-  std::string base = configured != nullptr && configured[0] != '\0' ? configured : kCoverArtDefaultBaseUrl;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
+std::string BaseUrl() { return ServiceBaseUrl(kCoverArtBaseUrlVariable, kCoverArtDefaultBaseUrl); }
 
 // 8-4-4-4-12 hexadecimal digits: nothing else goes into the address.
 bool LooksLikeMbid(const std::string& id) {

@@ -1,7 +1,6 @@
 #include "ripper/ctdb/ctdb_lookup.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "ripper/ctdb/disc_syndromes.h"
 
@@ -12,12 +11,7 @@ namespace {
 constexpr long kHttpOk = 200;
 constexpr long kHttpNotFound = 404;
 
-std::string BaseUrl() {
-  const char* configured = std::getenv(kCtdbBaseUrlVariable);
-  std::string base = configured != nullptr && configured[0] != '\0' ? configured : kCtdbDefaultBaseUrl;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
+std::string BaseUrl() { return ServiceBaseUrl(kCtdbBaseUrlVariable, kCtdbDefaultBaseUrl); }
 
 CtdbLookup NotVerified(std::string reason) {
   CtdbLookup lookup;

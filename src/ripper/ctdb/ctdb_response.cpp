@@ -16,7 +16,6 @@ namespace pelorin::ripper::ctdb {
 
 namespace {
 
-constexpr const char* kNamespace = "http://db.cuetools.net/ns/mmd-1.0#";
 constexpr char kNameSeparator = '|';
 constexpr int kMaxEntries = 1000;
 constexpr int kMaxDepth = 16;
@@ -37,7 +36,7 @@ std::string LocalName(const char* name, bool& inNamespace) {
     inNamespace = false;
     return name;
   }
-  inNamespace = std::string(name, bar) == kNamespace;
+  inNamespace = std::string(name, bar) == kCtdbNamespace;
   return bar + 1;
 }
 

@@ -15,6 +15,8 @@ namespace pelorin::ripper::ctdb {
 // The most an answer may hold; a real one is a few kilobytes.
 inline constexpr std::size_t kMaxCtdbResponseBytes = 512 * 1024;
 inline constexpr int kCtdbStrideSamples = 5880;
+// The answer's XML namespace: a name the document carries, never an address anything fetches.
+inline constexpr const char* kCtdbNamespace = "http://db.cuetools.net/ns/mmd-1.0#";
 
 struct CtdbEntry {
   std::int64_t id = 0;

@@ -1,7 +1,6 @@
 #include "ripper/musicbrainz/musicbrainz_lookup.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -13,12 +12,7 @@ constexpr long kHttpNotFound = 404;
 constexpr long kHttpUnavailable = 503;
 constexpr std::chrono::seconds kBetweenRequests{1};
 
-std::string BaseUrl() {
-  const char* configured = std::getenv(kMusicBrainzBaseUrlVariable);
-  std::string base = configured != nullptr && configured[0] != '\0' ? configured : kMusicBrainzDefaultBaseUrl;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base;
-}
+std::string BaseUrl() { return ServiceBaseUrl(kMusicBrainzBaseUrlVariable, kMusicBrainzDefaultBaseUrl); }
 
 // Disc ids are 28 characters of base64 with '.', '_' and '-': nothing that needs escaping in a
 // path, and nothing else is sent.

@@ -1,5 +1,7 @@
 #include "ripper/net/http_get.h"
 
+#include <cstdlib>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -207,6 +209,13 @@ Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options) {
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
   answer.body = std::move(sink.body);
   return answer;
+}
+
+std::string ServiceBaseUrl(const char* variable, const char* fallback) {
+  const char* configured = std::getenv(variable);
+  std::string base = configured != nullptr && configured[0] != '\0' ? configured : fallback;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
 }
 
 }  // namespace pelorin::ripper

@@ -35,6 +35,11 @@ struct HttpAnswer {
   std::vector<std::uint8_t> body;
 };
 
+// A service's base address: the environment variable's value when it is set and not empty (a
+// mirror, or a test's own server), else the service's own; without a '/' at its end, so that a
+// path can follow.
+std::string ServiceBaseUrl(const char* variable, const char* fallback);
+
 // http and https only, redirects included, and at most three of them. No retry: the caller
 // decides whether a second try is worth the user's time. Safe to call from several threads.
 Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options);

@@ -46,8 +46,8 @@ std::string Base64(const std::vector<std::uint16_t>& words) {
 std::vector<std::uint8_t> Body(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string Document(const std::string& entries) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\" "
-         "xmlns:ext=\"http://db.cuetools.net/ns/mmd-1.0#ext\">" + entries + "</ctdb>";
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ctdb xmlns=\"") + kCtdbNamespace + "\">" + entries +
+         "</ctdb>";
 }
 
 std::string Entry(const std::string& id, const std::string& crc, int confidence, const std::string& syndrome,
