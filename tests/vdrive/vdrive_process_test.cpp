@@ -266,70 +266,82 @@ TEST(Peers, CdrdaoReadsTheTracksPregapsAndCodes) {
   }
 }
 
-// What cdrdao finds on a drive that claims raw P-W (pregaps as START, later indexes as INDEX,
-// ISRCs, the catalogue number) is what the tool's rip, through the same node, takes from the Q that came
-// with its audio, and what `toc --scan` finds by its search.
+// What cdrdao finds (pregaps as START, later indexes as INDEX, ISRCs, the catalogue number) is
+// what the tool's rip, through the same node, takes from the Q that came with its audio, and what
+// `toc --scan` finds by its search: on a drive that claims raw P-W, and on one that gives only
+// formatted Q. cdrdao, left to guess, keeps the formatted Q of the second kind in its raw P-W
+// objects and reads garbage (ISRCs like "D00000000000", no pregaps), so it is told that the drive
+// gives Q formatted, in BCD, as it answers.
 TEST(Peers, CdrdaoAndTheToolFindTheSamePregapsIndexesAndCodes) {
   if (!Installed("cdrdao")) GTEST_SKIP() << "cdrdao is not installed";
-  constexpr char kIndexedDisc[] = R"({"disc": {"tracks": [{"frames": 900, "isrc": "USRC17607839"},
-    {"frames": 750, "pregap_frames": 150, "indexes": [300]},
-    {"frames": 600, "pregap_frames": 75, "isrc": "GBAYE6700149", "indexes": [150, 400]}], "seed": 5,
-    "catalog": "4006381333931"},
-    "profile": {"capabilities": ["read_cdr", "read_cdrw", "audio_play", "multi_session", "cdda_commands",
-                                 "accurate_cdda", "rw_subchannel", "isrc", "upc", "lock", "eject"]}})";
-  TempDir dir;
-  const std::string image = Write(dir, "disc.json", kIndexedDisc);
-  const auto read = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"),
-                                      {"cdrdao", "read-toc", "--device", "/dev/sr0", "disc.toc"});
-  ASSERT_EQ(read.status, 0) << read.err;
-  // cdrdao's tracks: the pregap's length (START), the later indexes from INDEX 01 (INDEX), the ISRC.
-  std::vector<std::string> cdrdao;
-  std::istringstream toc(Slurp(dir.File("disc.toc")));
-  std::string catalog;
-  for (std::string line; std::getline(toc, line);) {
-    if (line.rfind("CATALOG ", 0) == 0) catalog = line.substr(9, 13);
-    if (line == "TRACK AUDIO") cdrdao.emplace_back();
-    if (!cdrdao.empty() && (line.rfind("START ", 0) == 0 || line.rfind("INDEX ", 0) == 0 || line.rfind("ISRC ", 0) == 0)) {
-      cdrdao.back() += line + "; ";
-    }
-  }
-  const auto msf = [](std::int64_t frames) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(frames / 4500), static_cast<int>(frames / 75 % 60),
-                  static_cast<int>(frames % 75));
-    return std::string(text);
+  struct Drive {
+    const char* capabilities;
+    std::vector<std::string> cdrdaoOptions;
   };
-  // The same, from the JSON of the tool's rip and of its scan.
-  const auto tool = [&](const nlohmann::json& tracks, const char* pregapKey, const char* startKey) {
-    std::vector<std::string> found;
-    for (const auto& track : tracks) {
-      // In cdrdao's order: the ISRC, then START, then INDEX.
-      std::string text = track["isrc"].is_null() ? "" : "ISRC \"" + track["isrc"].get<std::string>() + "\"; ";
-      const auto& pregap = track[pregapKey];
-      const std::int64_t start = track["start"].get<std::int64_t>();
-      if (!pregap.is_null() && track["number"] != 1) {
-        text += "START " + msf(start - (pregap.is_object() ? pregap["start"] : pregap).get<std::int64_t>()) + "; ";
+  for (const Drive& drive : {Drive{"\"rw_subchannel\", ", {}}, Drive{"", {"--driver", "generic-mmc:0x3"}}}) {
+    SCOPED_TRACE(drive.capabilities);
+    const std::string indexedDisc = std::string(R"({"disc": {"tracks": [{"frames": 900, "isrc": "USRC17607839"},
+      {"frames": 750, "pregap_frames": 150, "indexes": [300]},
+      {"frames": 600, "pregap_frames": 75, "isrc": "GBAYE6700149", "indexes": [150, 400]}], "seed": 5,
+      "catalog": "4006381333931"},
+      "profile": {"capabilities": ["read_cdr", "read_cdrw", "audio_play", "multi_session", "cdda_commands",
+                                   "accurate_cdda", )") + drive.capabilities + R"("isrc", "upc", "lock", "eject"]}})";
+    TempDir dir;
+    const std::string image = Write(dir, "disc.json", indexedDisc);
+    std::vector<std::string> cdrdaoArgs{"cdrdao", "read-toc", "--device", "/dev/sr0"};
+    cdrdaoArgs.insert(cdrdaoArgs.end(), drive.cdrdaoOptions.begin(), drive.cdrdaoOptions.end());
+    cdrdaoArgs.push_back("disc.toc");
+    const auto read = RunOnVirtualDrive(image, dir.Path(), dir.File("report.jsonl"), cdrdaoArgs);
+    ASSERT_EQ(read.status, 0) << read.err;
+    // cdrdao's tracks: the pregap's length (START), the later indexes from INDEX 01 (INDEX), the ISRC.
+    std::vector<std::string> cdrdao;
+    std::istringstream toc(Slurp(dir.File("disc.toc")));
+    std::string catalog;
+    for (std::string line; std::getline(toc, line);) {
+      if (line.rfind("CATALOG ", 0) == 0) catalog = line.substr(9, 13);
+      if (line == "TRACK AUDIO") cdrdao.emplace_back();
+      if (!cdrdao.empty() && (line.rfind("START ", 0) == 0 || line.rfind("INDEX ", 0) == 0 || line.rfind("ISRC ", 0) == 0)) {
+        cdrdao.back() += line + "; ";
       }
-      for (const auto& index : track["indexes"]) text += "INDEX " + msf(index[startKey].get<std::int64_t>() - start) + "; ";
-      found.push_back(text);
     }
-    return found;
-  };
-  auto environment = PreloadEnvironment("/dev/sr0", image, dir.File("report.jsonl"));
-  environment.push_back("PELORIN_DRIVES=D=/dev/sr0");
-  const auto rip = RunPelorin({"rip", "--offline", "--single-pass", "--json", "--out", dir.File("out")}, environment);
-  ASSERT_EQ(rip.status, 0) << rip.err;
-  const auto disc = nlohmann::json::parse(rip.out)["summary"]["disc"];
-  const auto scan = RunPelorin({"toc", "--json", "--scan"}, environment);
-  ASSERT_EQ(scan.status, 0) << scan.err;
-  const auto scanned = nlohmann::json::parse(scan.out);
-  EXPECT_EQ(cdrdao.size(), 3u);
-  EXPECT_EQ(tool(disc["tracks"], "pregap_start", "start"), cdrdao);
-  EXPECT_EQ(tool(scanned["tracks"], "pregap", "start"), cdrdao);
-  EXPECT_EQ(catalog, "4006381333931");
-  EXPECT_EQ(disc["catalog"], catalog);
-  EXPECT_EQ(scanned["catalog"], catalog);
-  EXPECT_NE(disc["subchannel"].get<std::string>().find("with the audio"), std::string::npos) << disc["subchannel"];
+    const auto msf = [](std::int64_t frames) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(frames / 4500), static_cast<int>(frames / 75 % 60),
+                    static_cast<int>(frames % 75));
+      return std::string(text);
+    };
+    // The same, from the JSON of the tool's rip and of its scan.
+    const auto tool = [&](const nlohmann::json& tracks, const char* pregapKey, const char* startKey) {
+      std::vector<std::string> found;
+      for (const auto& track : tracks) {
+        // In cdrdao's order: the ISRC, then START, then INDEX.
+        std::string text = track["isrc"].is_null() ? "" : "ISRC \"" + track["isrc"].get<std::string>() + "\"; ";
+        const auto& pregap = track[pregapKey];
+        const std::int64_t start = track["start"].get<std::int64_t>();
+        if (!pregap.is_null() && track["number"] != 1) {
+          text += "START " + msf(start - (pregap.is_object() ? pregap["start"] : pregap).get<std::int64_t>()) + "; ";
+        }
+        for (const auto& index : track["indexes"]) text += "INDEX " + msf(index[startKey].get<std::int64_t>() - start) + "; ";
+        found.push_back(text);
+      }
+      return found;
+    };
+    auto environment = PreloadEnvironment("/dev/sr0", image, dir.File("report.jsonl"));
+    environment.push_back("PELORIN_DRIVES=D=/dev/sr0");
+    const auto rip = RunPelorin({"rip", "--offline", "--single-pass", "--json", "--out", dir.File("out")}, environment);
+    ASSERT_EQ(rip.status, 0) << rip.err;
+    const auto disc = nlohmann::json::parse(rip.out)["summary"]["disc"];
+    const auto scan = RunPelorin({"toc", "--json", "--scan"}, environment);
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const auto scanned = nlohmann::json::parse(scan.out);
+    EXPECT_EQ(cdrdao.size(), 3u);
+    EXPECT_EQ(tool(disc["tracks"], "pregap_start", "start"), cdrdao);
+    EXPECT_EQ(tool(scanned["tracks"], "pregap", "start"), cdrdao);
+    EXPECT_EQ(catalog, "4006381333931");
+    EXPECT_EQ(disc["catalog"], catalog);
+    EXPECT_EQ(scanned["catalog"], catalog);
+    EXPECT_NE(disc["subchannel"].get<std::string>().find("with the audio"), std::string::npos) << disc["subchannel"];
+  }
 }
 
 TEST(Peers, WhipperListsTheDrive) {
