@@ -46,8 +46,8 @@ class CDDrive {
   // whatever PrepareAudioRead chose: for a drive that claims SupportsC2Pointers.
   eCDError ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameCount, std::uint8_t* buffer,
                             std::uint32_t bufferBytes);
-  // The formatted Q sub-channel of one frame (kFormattedQBytes) with READ CD, whatever
-  // PrepareAudioRead chose.
+  // The formatted Q sub-channel (kFormattedQBytes a frame) of as many frames from `frame` on as
+  // the buffer holds, at least one, in one READ CD, whatever PrepareAudioRead chose.
   eCDError ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::uint32_t bufferBytes);
   // The disc's CD-Text as READ TOC format 5 returns it, its 4-byte header included. Empty when
   // the disc carries none or the drive cannot read it: most discs have none, so neither is

@@ -149,8 +149,9 @@ eCDError CDDrive::ReadFramesWithC2(std::int32_t firstFrame, std::uint32_t frameC
 }
 
 eCDError CDDrive::ReadFormattedQ(std::int32_t frame, std::uint8_t* buffer, std::uint32_t bufferBytes) {
-  if (bufferBytes < kFormattedQBytes) return cdUnknownError;
-  if (IssueRead(kReadCdFormattedQ, frame, 1, buffer, kFormattedQBytes)) return cdNoError;
+  const std::uint32_t frames = bufferBytes / kFormattedQBytes;
+  if (frames == 0) return cdUnknownError;
+  if (IssueRead(kReadCdFormattedQ, frame, frames, buffer, frames * kFormattedQBytes)) return cdNoError;
   return MapSenseToError(GetSenseTriple());
 }
 

@@ -15,7 +15,7 @@ DiscFacts ReadDiscFacts(CPelorinCtrl& control, const DiscLayout& disc, bool scan
   if (const auto toc = MusicBrainzTocOf(disc)) facts.musicBrainzId = MusicBrainzDiscId(*toc);
   CDDrive& drive = *control.OpenedDrive();
   facts.scanned = scan;
-  if (scan) facts.pregaps = FindDiscPregaps(DriveQReader(drive), disc);
+  if (scan) facts.pregaps = FindDiscPregaps(DriveQReader(drive), disc, nullptr, DriveQRunReader(drive));
   facts.cdText = ReadDiscTexts(drive, disc);
   return facts;
 }

@@ -267,7 +267,7 @@ RipDiscOutcome RipDisc(CPelorinCtrl& control, PelorinHost& host, const DiscLayou
   secure.beforeCommit = [&](RipSummary& passed) {
     if (CDDrive* drive = control.OpenedDrive(); drive != nullptr && !observer.StopRequested()) {
       drive->ListenForQ(nullptr);  // the trail is complete: the search's own reads are not the passes'
-      pregaps = FindDiscPregaps(DriveQReader(*drive), disc, &trail);
+      pregaps = FindDiscPregaps(DriveQReader(*drive), disc, &trail, DriveQRunReader(*drive));
       pregaps.source = SubchannelSource(drive->QWithAudioForm(), trail, pregaps);
       if (request.tags.catalog.empty()) request.tags.catalog = found.catalog = pregaps.catalog;
       for (const auto& [number, isrc] : pregaps.isrcs) {

@@ -5,6 +5,7 @@
 
 #include "drive/cd_drive.h"
 #include "drive/read_commands.h"
+#include "ripper/disc/code_search.h"
 #include "ripper/disc/q_trail.h"
 
 namespace pelorin::ripper {
@@ -19,31 +20,26 @@ QReader DriveQReader(CDDrive& drive) {
   };
 }
 
-namespace {
+QRunReader DriveQRunReader(CDDrive& drive) {
+  return [&drive](std::int32_t first, std::int32_t count) {
+    std::vector<std::optional<QFrame>> frames;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kFormattedQBytes);
+    if (count <= 0 || drive.ReadFormattedQ(first, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != cdNoError) {
+      return frames;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+      frames.push_back(DecodeQ(std::span(bytes).subspan(static_cast<std::size_t>(i) * kFormattedQBytes, kFormattedQBytes)));
+    }
+    return frames;
+  };
+}
 
-// The disc carries its catalogue number in frame 25 of every hundred of absolute time and a
-// track's ISRC in frame 75, from the track's INDEX 01 on; a few such frames are tried, since one
-// may be damaged or give the position where a track or an index begins.
-constexpr int kCodeTries = 3;
+namespace {
 
 // A code the disc carries shows at least once in every hundred frames, and a frame where a
 // track or an index begins may give its position instead: two hundred frames in a row whose Q
 // holds, none of them the code, show that the disc has none there.
 constexpr std::int32_t kNoCodeRun = 200;
-
-// `answered` tells whether every frame tried read true: then a code not found is a code the disc
-// does not carry there, not one that damage hid.
-std::optional<QFrame> CodeFrame(const QReader& read, std::int32_t from, std::int32_t end, int phase, int adr,
-                                bool& answered) {
-  answered = true;
-  std::int32_t at = from + ((phase - (from + 150) % 100) + 100) % 100;
-  for (int tries = 0; tries < kCodeTries && at < end; ++tries, at += 100) {
-    const auto q = read(at);
-    if (q && q->adr == adr) return q;
-    if (!q) answered = false;
-  }
-  return std::nullopt;
-}
 
 std::string Frames(std::int32_t first, std::int32_t last) {
   return first == last ? "frame " + std::to_string(first)
@@ -176,17 +172,26 @@ std::map<int, std::int32_t> IndexesFromTrail(const QTrail& trail, int track, std
 // Reads through the trail where it saw the frame, else from the drive, each frame once.
 class Reader {
  public:
-  Reader(const QReader& drive, const QTrail* trail) : drive_(drive), trail_(trail) {}
+  Reader(const QReader& drive, const QRunReader& runs, const QTrail* trail) : drive_(drive), runs_(runs), trail_(trail) {}
   std::optional<QFrame> operator()(std::int32_t frame) {
     if (trail_ != nullptr && trail_->Seen(frame)) return trail_->At(frame);
     if (const auto asked = asked_.find(frame); asked != asked_.end()) return asked->second;
     ++reads_;
     return asked_[frame] = drive_(frame);
   }
+  // Frames [first, end) in one request where the drive takes runs, so that reading them one by
+  // one afterwards sends nothing.
+  void Prefetch(std::int32_t first, std::int32_t end) {
+    if (!runs_ || first >= end) return;
+    ++reads_;
+    const auto frames = runs_(first, end - first);
+    for (std::size_t i = 0; i < frames.size(); ++i) asked_.emplace(first + static_cast<std::int32_t>(i), frames[i]);
+  }
   int Reads() const { return reads_; }
 
  private:
   const QReader& drive_;
+  const QRunReader& runs_;
   const QTrail* trail_;
   std::map<std::int32_t, std::optional<QFrame>> asked_;
   int reads_ = 0;
@@ -194,12 +199,12 @@ class Reader {
 
 }  // namespace
 
-DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const QTrail* given) {
+DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const QTrail* given, const QRunReader& runs) {
   DiscPregaps found;
   const QTrail* trail =
       given != nullptr && given->SeenFrames() > 0 && given->DamagedFrames() * 2 < given->SeenFrames() ? given : nullptr;
   found.withAudio = trail != nullptr;
-  Reader reader(drive, trail);
+  Reader reader(drive, runs, trail);
   const QReader read = [&reader](std::int32_t frame) { return reader(frame); };
   const auto seenAll = [trail](std::int32_t first, std::int32_t end) {
     return trail != nullptr && trail->SeenAll(first, end);
@@ -231,8 +236,10 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
     }
   };
 
-  // Track by track in the disc's order, each pregap just before its track and the codes just
-  // after its start, so that the optics only ever move a little way forwards.
+  // Track by track in the disc's order, the codes just after its start and then the pregap just
+  // before it, so that the optics move a long way only forwards, to the next track, and a read
+  // never waits for a read-ahead to reach frames far ahead of it.
+  CodeSearch codes(read, [&reader](std::int32_t first, std::int32_t end) { reader.Prefetch(first, end); });
   const TrackEntry* previous = nullptr;
   for (const TrackEntry& track : disc.tracks) {
     // A data track's neighbours are a session apart; only audio next to audio has a pregap to find.
@@ -240,6 +247,28 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
       laterIndexes(*previous, previous->start + previous->length);
     }
     if (track.audio) {
+      const std::int32_t end = track.start + track.length;
+      if (!catalogSettled) {
+        const CodeLook look = codes.Find(2, track.start, end);
+        if (look.frame) found.catalog = look.frame->catalog;
+        catalogSettled = look.frame || look.answered;
+      }
+      if (seenAll(track.start, end)) {
+        // Up to the next track's INDEX 01: its pregap, if it has one, carries no ISRC.
+        const CodeScan scan = ScanCodes(*trail, track.start, end, 3, track.number);
+        if (!scan.votes.empty()) {
+          found.isrcs[track.number] = Commonest(scan.votes);
+        } else if (!scan.provenAbsent) {
+          found.unseen.push_back(TrackName(track.number) + ": its ISRC, if it has one; the Q sub-channel of " +
+                                 std::to_string(scan.damaged) + " of its frames failed its check");
+        }
+      } else if (const CodeLook look = codes.Find(3, track.start, end); look.frame) {
+        found.isrcs[track.number] = look.frame->isrc;
+      } else if (!look.answered) {
+        found.unseen.push_back(TrackName(track.number) +
+                               ": its ISRC, if it has one; the Q sub-channel of its first frames failed its check");
+      }
+
       PregapSearch search;
       if (previous == nullptr) {
         search = seenAll(0, track.start) && track.start > 0
@@ -253,25 +282,6 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
       found.undecided += search.gaveUp ? 1 : 0;
       if (search.pregapStart) found.starts[track.number] = *search.pregapStart;
       if (previous != nullptr && previous->audio) laterIndexes(*previous, search.pregapStart.value_or(track.start));
-
-      const std::int32_t end = track.start + track.length;
-      bool answered = false;
-      if (!catalogSettled) {
-        if (const auto q = CodeFrame(read, track.start, end, 25, 2, answered)) found.catalog = q->catalog;
-        catalogSettled = !found.catalog.empty() || answered;
-      }
-      if (seenAll(track.start, end)) {
-        // Up to the next track's INDEX 01: its pregap, if it has one, carries no ISRC.
-        const CodeScan scan = ScanCodes(*trail, track.start, end, 3, track.number);
-        if (!scan.votes.empty()) {
-          found.isrcs[track.number] = Commonest(scan.votes);
-        } else if (!scan.provenAbsent) {
-          found.unseen.push_back(TrackName(track.number) + ": its ISRC, if it has one; the Q sub-channel of " +
-                                 std::to_string(scan.damaged) + " of its frames failed its check");
-        }
-      } else if (const auto q = CodeFrame(read, track.start, end, 75, 3, answered)) {
-        found.isrcs[track.number] = q->isrc;
-      }
     }
     previous = &track;
   }

@@ -10,6 +10,15 @@ namespace {
 // catalogue frame is one in a hundred, and a scratch spoils a run of frames, rarely a long one.
 constexpr int kNeighbours = 16;
 
+// Most pregaps are the two seconds that discs are mastered with by default: the search looks
+// there, and just past it, before it widens further.
+constexpr std::int32_t kCommonPregap = 150;
+
+std::int32_t NextStep(std::int32_t step) {
+  if (step == 1) return kCommonPregap;
+  return step == kCommonPregap ? kCommonPregap + 1 : step * 2;
+}
+
 // Whether `frame` already lies at `track`'s index `index` or later, read at the frame itself
 // or, when that says nothing, at the nearest neighbour that does, on the side that cannot cross
 // the answer: a neighbour after a frame of the track belongs to it as well.
@@ -36,13 +45,13 @@ PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousSta
   PregapSearch search;
   if (trackStart <= previousStart) return search;
   // A pregap lies just before its track and lasts a few seconds at most, so the search starts at
-  // the boundary and widens outwards (1, 2, 4, 8 ... frames before the track) until a frame of
-  // the track before answers, then halves the last step: the reads stay near the boundary, and a
+  // the boundary and widens outwards (1, 150, 151, 302 ... frames before the track) until a frame
+  // of the track before answers, then halves the last step: the reads stay near the boundary, and a
   // track without a pregap costs one. `first` is a frame known to belong to the track (its own
   // start always does), `low` the earliest frame that still might.
   std::int32_t first = trackStart;
   std::int32_t low = previousStart;
-  for (std::int32_t step = 1;; step *= 2) {
+  for (std::int32_t step = 1;; step = NextStep(step)) {
     const std::int32_t probe = std::max(previousStart, trackStart - step);
     const auto belongs = BelongsTo(read, track, 0, probe, previousStart, trackStart, search);
     if (!belongs) {

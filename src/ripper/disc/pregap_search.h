@@ -1,8 +1,8 @@
 // Where a track's pregap (index 0) begins, found from the Q sub-channel by a search that widens
-// outwards from the track's start and then halves its last step: one read for a track without a
-// pregap, a score for one of a few seconds, all near the boundary. A frame
-// whose Q cannot be trusted (its CRC does not match, or it carries a code instead of a
-// position) is stepped past to its neighbours.
+// outwards from the track's start, by way of the common two seconds, and then halves its last
+// step: one read for a track without a pregap, three for one of two seconds, a score for
+// another length, all near the boundary. A frame whose Q cannot be trusted (its CRC does not
+// match, or it carries a code instead of a position) is stepped past to its neighbours.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@ namespace pelorin::ripper {
 
 // The Q of one frame; nothing when the drive could not read it or its CRC does not match.
 using QReader = std::function<std::optional<QFrame>(std::int32_t frame)>;
+// The Q of `count` frames from `first` in one request, in order; empty when the drive could not
+// read them.
+using QRunReader = std::function<std::vector<std::optional<QFrame>>(std::int32_t first, std::int32_t count)>;
 
 struct PregapSearch {
   std::optional<std::int32_t> pregapStart;  // the first frame of index 0; nothing: no pregap
