@@ -69,7 +69,7 @@ constexpr std::array<OptionText, 32> kOptionTexts{{
     {Group::General, "-h, --help", "the help of the command given, or of all"},
     {Group::General, "--scan",
      "toc: also read the pregaps, hidden track, catalogue number and ISRCs from\n"
-     "the sub-channel (a score of reads a track)"},
+     "the sub-channel (a few reads a track)"},
     {Group::Rip, "-t, --tracks LIST", "tracks like 1,3-5 or 2- (from 2 to the last; default: every audio track)"},
     {Group::Rip, "--range START:END", "frames START up to, not including, END"},
     {Group::Rip, "-o, --out DIR", "the folder for the files, rip.cue and rip.log (default: the current folder)"},
