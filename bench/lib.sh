@@ -9,6 +9,12 @@ MINUTES=${MINUTES:-60}
 TRACKS=${TRACKS:-15}
 ROUNDS=${ROUNDS:-5}
 
+# needs PROGRAM PACKAGE: stops the benchmark, saying which Debian package to install, when
+# PROGRAM is not on the PATH.
+needs() {
+  command -v "$1" >/dev/null || { echo "$1 is not installed (Debian package $2)"; exit 1; }
+}
+
 # build_tool: PELORIN names the binary to time; without it the tool is built in release form
 # under BUILD.
 build_tool() {

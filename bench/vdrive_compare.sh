@@ -11,7 +11,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${WORK:-$(mktemp -d /dev/shm/pelorin-vdrive.XXXXXX)}
 . "$ROOT/bench/lib.sh"
 
-command -v cd-paranoia >/dev/null || { echo "cd-paranoia is not installed (Debian package cd-paranoia)"; exit 1; }
+needs cd-paranoia cd-paranoia
 build_tool
 trap 'rm -rf "$WORK"' EXIT
 python3 "$ROOT/bench/vdrive_compare.py" "$PELORIN" "$WORK"
