@@ -4,6 +4,10 @@
 #include <iterator>
 #include <memory>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/run_process.h"
 #include "support/wav_reader.h"
 
 #include <discid/discid.h>
@@ -46,6 +50,19 @@ std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::ve
   for (std::size_t i = 0; i < starts.size() && first + i <= 99; ++i) offsets[first + i] = starts[i] + 150;
   if (discid_put(disc.get(), first, last, offsets) == 0) return std::string("refused: ") + discid_get_error_msg(disc.get());
   return discid_get_id(disc.get());
+}
+
+std::string MusicBrainzIdOf(const std::filesystem::path& description) {
+  const auto toc = RunPelorin({"toc", "--image", description.string(), "--json"});
+  if (toc.status != 0) {
+    ADD_FAILURE() << "toc: " << toc.err;
+    return {};
+  }
+  return nlohmann::json::parse(toc.out)["musicbrainz_id"];
+}
+
+std::string MusicBrainzDiscPath(const std::string& discId) {
+  return "/ws/2/discid/" + discId + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
 }
 
 }  // namespace pelorin::testing

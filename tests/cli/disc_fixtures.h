@@ -21,4 +21,10 @@ std::vector<std::uint8_t> WavAudio(const std::filesystem::path& path);
 // tracks first, first + 1 ...
 std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::vector<std::int32_t>& starts);
 
+// The MusicBrainz disc id that `pelorin toc --json` gives the disc of a description file; empty,
+// with the test failed and what toc said, when toc fails.
+std::string MusicBrainzIdOf(const std::filesystem::path& description);
+// What the tool asks the MusicBrainz service for that disc, below its base address.
+std::string MusicBrainzDiscPath(const std::string& discId);
+
 }  // namespace pelorin::testing

@@ -84,7 +84,7 @@ TEST_F(CliInfoProcessTest, OfflineTellsTheDiscAloneAndAsksNothing) {
 TEST_F(CliInfoProcessTest, OnlineListsTheReleasesAndEachTracksSubmissions) {
   const std::string id = offline_["musicbrainz_id"];
   const json& ar = offline_["accuraterip_id"];
-  server_.Serve("/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json",
+  server_.Serve(MusicBrainzDiscPath(id),
                 {.status = 200,
                  .body = DiscAnswer(id, {{.id = "rel-1", .title = "Songs", .artist = "The Band", .tracks = {"a", "b", "c"}},
                                          {.id = "rel-2", .title = "Songs (box)", .artist = "The Band",
@@ -117,7 +117,7 @@ TEST_F(CliInfoProcessTest, OnlineListsTheReleasesAndEachTracksSubmissions) {
 
   // A disc neither database knows, and one that cannot be reached, are no failure of info.
   server_.Serve("/" + ar["path"].get<std::string>(), {.status = 404, .body = ""});
-  server_.Serve("/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json", {.status = 404, .body = "{}"});
+  server_.Serve(MusicBrainzDiscPath(id), {.status = 404, .body = "{}"});
   const auto unknown = Info({});
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_NE(unknown.out.find("MusicBrainz: the disc is not in the database\nAccurateRip: the disc is not in the database\n"),
