@@ -75,15 +75,7 @@ std::string Document(const std::string& entries) {
 
 const std::string kLookup = std::string("/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=") + kToc;
 
-std::string DiscId() {
-  ripper::DiscLayout disc;
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
-  }
-  disc.leadOut = kLeadOut;
-  return ctdb::CtdbTocOf(disc)->id;
-}
+std::string DiscId() { return ctdb::CtdbTocOf(AudioLayout(kStarts, kLeadOut))->id; }
 
 json Summary(const std::string& out) { return json::parse(out.substr(out.rfind("\n{\"summary\"") + 1))["summary"]; }
 

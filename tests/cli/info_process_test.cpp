@@ -21,10 +21,6 @@ constexpr const char* kDisc = R"j({"disc": {"tracks": [
     {"frames": 400, "cd_text": {"title": "Café"}}, {"frames": 500}], "seed": 4,
   "cd_text": {"title": "Songs", "performer": "The Quiet Ensemble"}}})j";
 
-void PutLittleEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
 std::uint32_t FromHex(const json& text) { return static_cast<std::uint32_t>(std::stoul(text.get<std::string>(), nullptr, 16)); }
 
 // A pressing of the disc named by `id` (info's own accuraterip_id) with these confidences.
