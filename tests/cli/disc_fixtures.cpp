@@ -55,6 +55,19 @@ std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::ve
   return discid_get_id(disc.get());
 }
 
+std::vector<std::uint8_t> WriteAudioDisc(const std::filesystem::path& folder, const std::vector<std::int32_t>& starts,
+                                         std::int32_t leadOut, std::uint32_t seed) {
+  WriteBin(folder / "disc.bin", leadOut, seed);
+  const auto two = [](std::int64_t n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); };
+  std::string cue = "FILE \"disc.bin\" BINARY\n";
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    cue += "  TRACK " + two(static_cast<std::int64_t>(i + 1)) + " AUDIO\n    INDEX 01 " + two(starts[i] / 4500) + ":" +
+           two(starts[i] / 75 % 60) + ":" + two(starts[i] % 75) + "\n";
+  }
+  WriteText(folder / "disc.cue", cue);
+  return ReadBytes(folder / "disc.bin");
+}
+
 ripper::DiscLayout AudioLayout(const std::vector<std::int32_t>& starts, std::int32_t leadOut) {
   ripper::DiscLayout disc;
   for (std::size_t i = 0; i < starts.size(); ++i) {

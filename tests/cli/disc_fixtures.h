@@ -23,6 +23,10 @@ std::vector<std::uint8_t> WavAudio(const std::filesystem::path& path);
 // tracks first, first + 1 ...
 std::string LibdiscidId(int first, int last, std::int32_t leadOut, const std::vector<std::int32_t>& starts);
 
+// An audio disc as a CUE sheet with its BIN: disc.bin of `leadOut` frames (WriteBin with `seed`)
+// and disc.cue with a track at each of `starts`, written into `folder`. The BIN's bytes.
+std::vector<std::uint8_t> WriteAudioDisc(const std::filesystem::path& folder, const std::vector<std::int32_t>& starts,
+                                         std::int32_t leadOut, std::uint32_t seed);
 // A disc of audio tracks that start at `starts`, the last ending at `leadOut`, as the ripper
 // lays it out.
 ripper::DiscLayout AudioLayout(const std::vector<std::int32_t>& starts, std::int32_t leadOut);

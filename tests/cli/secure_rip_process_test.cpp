@@ -36,13 +36,7 @@ std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong, st
   return AccurateRipPressing(bin, kStarts, kLeadOut, 9, {}, added);
 }
 
-std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-  return ReadBytes(dir.Path() / "disc.bin");
-}
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir) { return WriteAudioDisc(dir.Path(), kStarts, kLeadOut, 31); }
 
 struct SecureCase {
   const char* name;

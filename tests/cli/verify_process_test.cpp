@@ -41,11 +41,7 @@ class CliVerifyProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(server_.Port(), 0);
-    WriteBin(dir_.Path() / "disc.bin", kLeadOut, 77);
-    WriteText(dir_.Path() / "disc.cue",
-              "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-              "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-    bin_ = ReadBytes(dir_.Path() / "disc.bin");
+    bin_ = WriteAudioDisc(dir_.Path(), kStarts, kLeadOut, 77);
   }
 
   std::vector<std::string> Env() const { return {"PELORIN_ACCURATERIP_URL=" + server_.BaseUrl()}; }
