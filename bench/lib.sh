@@ -27,6 +27,15 @@ build_tool() {
   case $PELORIN in /*) ;; *) PELORIN=$(pwd)/$PELORIN ;; esac
 }
 
+# paranoia_table SCRIPT: the tool and cd-paranoia on the virtual drives of bench/SCRIPT, a Python
+# table of our own discs and fault plans, built as build_tool says, in a WORK removed at the end.
+paranoia_table() {
+  needs cd-paranoia cd-paranoia
+  build_tool
+  trap 'rm -rf "$WORK"' EXIT
+  python3 "$ROOT/bench/$1" "$PELORIN" "$WORK"
+}
+
 # make_image: MINUTES of random audio in TRACKS equal tracks, as $WORK/disc.bin and disc.cue.
 make_image() {
   mkdir -p "$WORK"

@@ -50,6 +50,26 @@ Function* Next(std::atomic<void*>& slot, const char* name) {
 
 bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
+// The variadic argument after `last`, taken where va_start can only run: in the interposed
+// function itself. open's mode is there only when the flags ask for one; fcntl's and ioctl's
+// argument is passed on as it came.
+#define PELORIN_TAKE_MODE(last)                                \
+  mode_t mode = 0;                                             \
+  if (TakesMode(last)) {                                       \
+    va_list args;                                              \
+    va_start(args, last);                                      \
+    mode = static_cast<mode_t>(va_arg(args, unsigned));        \
+    va_end(args);                                              \
+  }
+#define PELORIN_TAKE_ARG(last)     \
+  void* arg = nullptr;             \
+  {                                \
+    va_list args;                  \
+    va_start(args, last);          \
+    arg = va_arg(args, void*);     \
+    va_end(args);                  \
+  }
+
 int OpenNode(int flags) {
   if ((flags & O_DIRECTORY) != 0) {
     errno = ENOTDIR;
@@ -164,26 +184,14 @@ __attribute__((destructor)) static void PelorinVdriveUnload() { node::WriteRepor
 #define PELORIN_EXPORT __attribute__((visibility("default")))
 
 PELORIN_EXPORT int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (node::IsNode(path)) return OpenNode(flags);
   PELORIN_NEXT(open, int(const char*, int, ...));
   return real(path, flags, mode);
 }
 
 PELORIN_EXPORT int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (node::IsNode(path)) return OpenNode(flags);
   PELORIN_NEXT(open64, int(const char*, int, ...));
   return real(path, flags, mode);
@@ -203,26 +211,14 @@ PELORIN_EXPORT int __open64_2(const char* path, int flags) {
 }
 
 PELORIN_EXPORT int openat(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (IsNodeAt(dirfd, path)) return OpenNode(flags);
   PELORIN_NEXT(openat, int(int, const char*, int, ...));
   return real(dirfd, path, flags, mode);
 }
 
 PELORIN_EXPORT int openat64(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (IsNodeAt(dirfd, path)) return OpenNode(flags);
   PELORIN_NEXT(openat64, int(int, const char*, int, ...));
   return real(dirfd, path, flags, mode);
@@ -318,28 +314,19 @@ PELORIN_EXPORT int dup3(int fd, int copy, int flags) noexcept {
 }
 
 PELORIN_EXPORT int fcntl(int fd, int command, ...) {
-  va_list args;
-  va_start(args, command);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(command);
   PELORIN_NEXT(fcntl, int(int, int, ...));
   return FcntlOf(fd, command, real(fd, command, arg));
 }
 
 PELORIN_EXPORT int fcntl64(int fd, int command, ...) {
-  va_list args;
-  va_start(args, command);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(command);
   PELORIN_NEXT(fcntl64, int(int, int, ...));
   return FcntlOf(fd, command, real(fd, command, arg));
 }
 
 PELORIN_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
-  va_list args;
-  va_start(args, request);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(request);
   if (node::IsEmulated(fd)) {
     const pelorin::vdrive::IoctlResult result = node::Ioctl(request, arg);
     if (result.value < 0) errno = result.error;
