@@ -10,7 +10,4 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${WORK:-$(mktemp -d /dev/shm/pelorin-drivetime.XXXXXX)}
 . "$ROOT/bench/lib.sh"
 
-command -v cd-paranoia >/dev/null || { echo "cd-paranoia is not installed (Debian package cd-paranoia)"; exit 1; }
-build_tool
-trap 'rm -rf "$WORK"' EXIT
-python3 "$ROOT/bench/drive_time_table.py" "$PELORIN" "$WORK"
+paranoia_table drive_time_table.py

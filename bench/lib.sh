@@ -9,6 +9,12 @@ MINUTES=${MINUTES:-60}
 TRACKS=${TRACKS:-15}
 ROUNDS=${ROUNDS:-5}
 
+# needs PROGRAM PACKAGE: stops the benchmark, saying which Debian package to install, when
+# PROGRAM is not on the PATH.
+needs() {
+  command -v "$1" >/dev/null || { echo "$1 is not installed (Debian package $2)"; exit 1; }
+}
+
 # build_tool: PELORIN names the binary to time; without it the tool is built in release form
 # under BUILD.
 build_tool() {
@@ -19,6 +25,15 @@ build_tool() {
   fi
   # measure runs each command inside its output folder.
   case $PELORIN in /*) ;; *) PELORIN=$(pwd)/$PELORIN ;; esac
+}
+
+# paranoia_table SCRIPT: the tool and cd-paranoia on the virtual drives of bench/SCRIPT, a Python
+# table of our own discs and fault plans, built as build_tool says, in a WORK removed at the end.
+paranoia_table() {
+  needs cd-paranoia cd-paranoia
+  build_tool
+  trap 'rm -rf "$WORK"' EXIT
+  python3 "$ROOT/bench/$1" "$PELORIN" "$WORK"
 }
 
 # make_image: MINUTES of random audio in TRACKS equal tracks, as $WORK/disc.bin and disc.cue.

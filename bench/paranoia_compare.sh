@@ -31,8 +31,8 @@ WORK=${WORK:-$(mktemp -d /dev/shm/pelorin-paranoia.XXXXXX)}
 
 FORMAT=${FORMAT:-wav}
 FLACS=${FLACS:-1}
-command -v cd-paranoia >/dev/null || { echo "cd-paranoia is not installed (Debian package cd-paranoia)"; exit 1; }
-[ "$FORMAT" = wav ] || command -v flac >/dev/null || { echo "flac is not installed (Debian package flac)"; exit 1; }
+needs cd-paranoia cd-paranoia
+[ "$FORMAT" = wav ] || needs flac flac
 pin=
 [ -z "${CORES:-}" ] || pin="taskset -c $CORES"
 build_tool

@@ -11,7 +11,4 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${WORK:-$(mktemp -d /dev/shm/pelorin-vdrive.XXXXXX)}
 . "$ROOT/bench/lib.sh"
 
-command -v cd-paranoia >/dev/null || { echo "cd-paranoia is not installed (Debian package cd-paranoia)"; exit 1; }
-build_tool
-trap 'rm -rf "$WORK"' EXIT
-python3 "$ROOT/bench/vdrive_compare.py" "$PELORIN" "$WORK"
+paranoia_table vdrive_compare.py

@@ -81,13 +81,11 @@ std::string Json(char letter, const ripper::DriveAnalyzeOutcome& outcome) {
 }  // namespace
 
 ExitStatus RunDriveAnalyze(const CommandLine& line) {
-  auto opened = OpenSession(line, true);
-  if (!opened.session) return opened.failure;
+  auto opened = OpenDiscSession(line);
+  if (!opened.disc) return opened.failure;
   DriveSession& session = *opened.session;
-  const auto disc = ReadDisc(session);
-  if (!disc) return ExitStatus::NoDisc;
-  const auto warn = [](const std::string& message) { Fail(ExitStatus::Success, message); };
-  const ripper::DriveAnalyzeOutcome outcome = ripper::AnalyzeOpenDrive(session.Control(), *disc, warn);
+  const ripper::DiscLayout& disc = *opened.disc;
+  const ripper::DriveAnalyzeOutcome outcome = ripper::AnalyzeOpenDrive(session.Control(), disc, Warn);
   switch (outcome.failure) {
     case ripper::DriveAnalyzeOutcome::Failure::NoDrive: return Fail(ExitStatus::NoDrive, "the drive could not be opened");
     case ripper::DriveAnalyzeOutcome::Failure::NoAudio:

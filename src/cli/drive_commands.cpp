@@ -52,7 +52,7 @@ ExitStatus RunDrives(const CommandLine& line) {
   CPelorinCtrl& control = opened.session->Control();
   std::vector<DriveInfo> drives;
   const ripper::DriveOffsets offsets =
-      ripper::RememberedOffsets([](const std::string& message) { Fail(ExitStatus::Success, message); });
+      ripper::RememberedOffsets(Warn);
   for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
     // Capabilities are questions to the open drive, so each drive is opened in turn.
     control.OpenDrive(i);
@@ -78,29 +78,28 @@ ExitStatus RunDrives(const CommandLine& line) {
 }
 
 ExitStatus RunToc(const CommandLine& line) {
-  auto opened = OpenSession(line, true);
-  if (!opened.session) return opened.failure;
+  auto opened = OpenDiscSession(line);
+  if (!opened.disc) return opened.failure;
   DriveSession& session = *opened.session;
-  const auto disc = ReadDisc(session);
-  if (!disc) return ExitStatus::NoDisc;
+  const ripper::DiscLayout& disc = *opened.disc;
   CPelorinCtrl& control = session.Control();
   TocReport report;
   report.drive = session.letter;
-  report.disc = *disc;
-  const ripper::DiscFacts facts = ripper::ReadDiscFacts(control, *disc, line.scan);
+  report.disc = disc;
+  const ripper::DiscFacts facts = ripper::ReadDiscFacts(control, disc, line.scan);
   report.cddbId = facts.cddbId;
   report.musicBrainzId = facts.musicBrainzId;
-  for (const auto& track : disc->tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
-  report.leadOutMsf = control.GetMSFString(disc->leadOut);
+  for (const auto& track : disc.tracks) report.lengthMsf.push_back(control.GetMSFString(track.length));
+  report.leadOutMsf = control.GetMSFString(disc.leadOut);
   report.scanned = facts.scanned;
   report.pregaps = facts.pregaps;
   for (const auto& [number, start] : report.pregaps.starts) {
-    if (const ripper::TrackEntry* track = disc->Find(number)) {
+    if (const ripper::TrackEntry* track = disc.Find(number)) {
       report.pregapMsf[number] = control.GetMSFString(track->start - start);
     }
   }
   for (const auto& [number, indexes] : report.pregaps.indexes) {
-    if (const ripper::TrackEntry* track = disc->Find(number)) {
+    if (const ripper::TrackEntry* track = disc.Find(number)) {
       for (const auto& [index, start] : indexes) report.indexMsf[number][index] = control.GetMSFString(start - track->start);
     }
   }

@@ -102,4 +102,12 @@ std::optional<ripper::DiscLayout> ReadDisc(DriveSession& session) {
   return disc;
 }
 
+DiscSessionResult OpenDiscSession(const CommandLine& line) {
+  SessionResult opened = OpenSession(line, true);
+  if (!opened.session) return {.session = std::nullopt, .disc = std::nullopt, .failure = opened.failure};
+  auto disc = ReadDisc(*opened.session);
+  if (!disc) return {.session = std::nullopt, .disc = std::nullopt, .failure = ExitStatus::NoDisc};
+  return {.session = std::move(opened.session), .disc = std::move(disc), .failure = ExitStatus::Success};
+}
+
 }  // namespace pelorin::cli

@@ -35,4 +35,13 @@ std::string NoDriveFound();
 // The open drive's table of contents; nothing (and the reason written) when it holds no disc.
 std::optional<ripper::DiscLayout> ReadDisc(DriveSession& session);
 
+// The chosen drive open and its disc read, as every command on a disc begins. On failure the
+// reason has been written, and the status is returned instead.
+struct DiscSessionResult {
+  std::optional<DriveSession> session;
+  std::optional<ripper::DiscLayout> disc;
+  ExitStatus failure = ExitStatus::Success;
+};
+DiscSessionResult OpenDiscSession(const CommandLine& line);
+
 }  // namespace pelorin::cli

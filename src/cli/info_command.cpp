@@ -10,14 +10,13 @@
 namespace pelorin::cli {
 
 ExitStatus RunInfo(const CommandLine& line) {
-  auto opened = OpenSession(line, true);
-  if (!opened.session) return opened.failure;
+  auto opened = OpenDiscSession(line);
+  if (!opened.disc) return opened.failure;
   DriveSession& session = *opened.session;
-  const auto disc = ReadDisc(session);
-  if (!disc) return ExitStatus::NoDisc;
+  const ripper::DiscLayout& disc = *opened.disc;
   const InfoReport report{.drive = session.letter,
-                          .disc = *disc,
-                          .lookup = ripper::LookUpDisc(session.Control(), *disc, line.offline, RipperWords().offline)};
+                          .disc = disc,
+                          .lookup = ripper::LookUpDisc(session.Control(), disc, line.offline, RipperWords().offline)};
   WriteOut(line.json ? InfoJson(report) + "\n" : InfoText(report));
   return ExitStatus::Success;
 }

@@ -9,13 +9,11 @@
 namespace pelorin::cli {
 
 ExitStatus RunOffsetFind(const CommandLine& line) {
-  auto opened = OpenSession(line, true);
-  if (!opened.session) return opened.failure;
+  auto opened = OpenDiscSession(line);
+  if (!opened.disc) return opened.failure;
   DriveSession& session = *opened.session;
-  const auto disc = ReadDisc(session);
-  if (!disc) return ExitStatus::NoDisc;
-  const auto warn = [](const std::string& message) { Fail(ExitStatus::Success, message); };
-  const ripper::OffsetFindOutcome outcome = ripper::FindDriveOffset(session.Control(), *disc, line.maxOffset, warn);
+  const ripper::DiscLayout& disc = *opened.disc;
+  const ripper::OffsetFindOutcome outcome = ripper::FindDriveOffset(session.Control(), disc, line.maxOffset, Warn);
   if (outcome.failure) {
     using Kind = ripper::OffsetNotFound::Kind;
     switch (outcome.failure->kind) {

@@ -40,6 +40,8 @@ ExitStatus Fail(ExitStatus status, std::string_view message) {
   return status;
 }
 
+void Warn(const std::string& message) { Fail(ExitStatus::Success, message); }
+
 void Notice(std::string_view message) { WriteError(message, true); }
 
 }  // namespace pelorin::cli

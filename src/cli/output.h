@@ -2,6 +2,7 @@
 // error, each written at once so that pipes and terminals see events as they happen.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "cli/exit_status.h"
@@ -11,6 +12,9 @@ namespace pelorin::cli {
 void WriteOut(std::string_view text);
 // Writes "pelorin: <message>" as one line on standard error and returns the status.
 ExitStatus Fail(ExitStatus status, std::string_view message);
+// Writes "pelorin: <message>" as one line on standard error and changes no status: what the
+// ripper warns of on its way (a remembered file that cannot be read) while the command goes on.
+void Warn(const std::string& message);
 // Writes "pelorin: <message>" on standard error, each line break kept and every other control
 // character escaped: something the user should know that is no failure.
 void Notice(std::string_view message);

@@ -10,11 +10,10 @@
 namespace pelorin::cli {
 
 ExitStatus RunRip(const CommandLine& line) {
-  auto opened = OpenSession(line, true);
-  if (!opened.session) return opened.failure;
+  auto opened = OpenDiscSession(line);
+  if (!opened.disc) return opened.failure;
   DriveSession& session = *opened.session;
-  const auto disc = ReadDisc(session);
-  if (!disc) return ExitStatus::NoDisc;
+  const ripper::DiscLayout& disc = *opened.disc;
 
   const bool jsonOut = line.events || line.json;
   RipDisplay display(line.events, jsonOut);
@@ -26,7 +25,7 @@ ExitStatus RunRip(const CommandLine& line) {
                                        .tagging = line.tagging,
                                        .tuning = line.tuning,
                                        .words = RipperWords()};
-  const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, *disc, request, display);
+  const ripper::RipDiscOutcome outcome = ripper::RipDisc(session.Control(), *session.host, disc, request, display);
   if (outcome.failure) {
     using Kind = ripper::RipDiscFailure::Kind;
     const Kind kind = outcome.failure->kind;
@@ -37,7 +36,7 @@ ExitStatus RunRip(const CommandLine& line) {
   }
 
   const ripper::RipSummary& summary = outcome.done.summary;
-  WriteOut(jsonOut ? SummaryJson(summary, &*disc) + "\n" : SummaryText(summary));
+  WriteOut(jsonOut ? SummaryJson(summary, &disc) + "\n" : SummaryText(summary));
   const ripper::RipVerdict& verdict = outcome.done.verdict;
   // Every file is under its name: the disc is done with, and the tray says so. A rip that left
   // something to read again keeps its disc in.

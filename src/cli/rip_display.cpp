@@ -15,7 +15,7 @@ namespace {
 
 RipDisplay::RipDisplay(bool eventLines, bool jsonOut) : eventLines_(eventLines), jsonOut_(jsonOut) {}
 
-void RipDisplay::Warning(const std::string& text) { Fail(ExitStatus::Success, text); }
+void RipDisplay::Warning(const std::string& text) { Warn(text); }
 
 void RipDisplay::Notice(const std::string& text) { cli::Notice(text); }
 

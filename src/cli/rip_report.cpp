@@ -62,7 +62,11 @@ std::string_view PlaceKey(FilePlace::Kind kind) {
   return "not_written";
 }
 
-void StringOrNull(JsonWriter& json, const std::string& value) { value.empty() ? json.Null() : json.String(value); }
+// An empty text is one not known, which the JSON says as null.
+void StringOrNull(JsonWriter& json, std::string_view key, const std::string& value) {
+  json.Key(key);
+  value.empty() ? json.Null() : json.String(value);
+}
 
 void Frames(JsonWriter& json, std::string_view key, const std::vector<std::int32_t>& frames) {
   json.Key(key).BeginArray();
@@ -109,26 +113,17 @@ void DriveTimesJson(JsonWriter& json, const RipSummary& summary) {
 void DiscJson(JsonWriter& json, const ripper::RipSetup& setup, const ripper::DiscCodes& codes,
               const ripper::DiscLayout* disc) {
   json.Key("disc").BeginObject();
-  json.Key("catalog");
-  StringOrNull(json, codes.catalog);
-  json.Key("cddb_id");
-  StringOrNull(json, setup.cddbId);
-  json.Key("musicbrainz_id");
-  StringOrNull(json, setup.musicBrainzId);
-  json.Key("accuraterip_id");
-  StringOrNull(json, setup.accurateRipId);
-  json.Key("accuraterip_lookup");
-  StringOrNull(json, setup.accurateRipLookup);
-  json.Key("musicbrainz_lookup");
-  StringOrNull(json, setup.musicBrainzLookup);
-  json.Key("musicbrainz_release_id");
-  StringOrNull(json, setup.musicBrainzReleaseId);
-  json.Key("cover_art");
-  StringOrNull(json, setup.coverArt);
+  StringOrNull(json, "catalog", codes.catalog);
+  StringOrNull(json, "cddb_id", setup.cddbId);
+  StringOrNull(json, "musicbrainz_id", setup.musicBrainzId);
+  StringOrNull(json, "accuraterip_id", setup.accurateRipId);
+  StringOrNull(json, "accuraterip_lookup", setup.accurateRipLookup);
+  StringOrNull(json, "musicbrainz_lookup", setup.musicBrainzLookup);
+  StringOrNull(json, "musicbrainz_release_id", setup.musicBrainzReleaseId);
+  StringOrNull(json, "cover_art", setup.coverArt);
   json.Key("leadout");
   disc != nullptr ? json.Number(disc->leadOut) : json.Null();
-  json.Key("subchannel");
-  StringOrNull(json, codes.source);
+  StringOrNull(json, "subchannel", codes.source);
   json.Key("unseen").BeginArray();
   for (const std::string& unseen : codes.unseen) json.String(unseen);
   json.EndArray();
@@ -167,8 +162,7 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   json.Key("number").Number(file.planned.number);
   json.Key("hidden_track").Bool(file.planned.hiddenTrack);
   json.Key("file").String(file.planned.path.string());
-  json.Key("written_as");
-  StringOrNull(json, file.writtenAs);
+  StringOrNull(json, "written_as", file.writtenAs);
   json.Key("place").String(PlaceKey(file.place.kind));
   json.Key("older_file_kept").Bool(file.place.olderKept);
   json.Key("start").Number(file.planned.start).Key("end").Number(file.planned.end);
@@ -208,19 +202,16 @@ void FileJson(JsonWriter& json, const FileResult& file) {
   // The status that ended the file, by the control's name for it; the problem says it in words.
   json.Key("failure");
   p.failure ? json.String(ExtractStatusName(*p.failure)) : json.Null();
-  json.Key("problem");
-  StringOrNull(json, ripper::FileProblem(file));
+  StringOrNull(json, "problem", ripper::FileProblem(file));
   // Only a rip of several formats has others; one of a single format keeps the shape it had.
   if (!file.otherFormats.empty()) {
     json.Key("other_formats").BeginArray();
     for (const ripper::OtherFormatFile& other : file.otherFormats) {
       json.BeginObject();
       json.Key("format").String(ripper::FormatFolder(other.format));
-      json.Key("written_as");
-      StringOrNull(json, other.writtenAs);
+      StringOrNull(json, "written_as", other.writtenAs);
       json.Key("complete").Bool(other.made);
-      json.Key("problem");
-      StringOrNull(json, other.problem);
+      StringOrNull(json, "problem", other.problem);
       json.EndObject();
     }
     json.EndArray();
@@ -257,10 +248,8 @@ std::string_view CtdbKey(ripper::CtdbResult::Kind kind) {
 
 void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb) {
   json.Key("ctdb").BeginObject();
-  json.Key("id");
-  StringOrNull(json, ctdb.id);
-  json.Key("lookup");
-  StringOrNull(json, ctdb.lookup);
+  StringOrNull(json, "id", ctdb.id);
+  StringOrNull(json, "lookup", ctdb.lookup);
   json.Key("verdict").String(CtdbKey(ctdb.kind));
   json.Key("confidence").Number(ctdb.confidence).Key("total_confidence").Number(ctdb.total);
   json.Key("shift").Number(ctdb.shift);
@@ -338,12 +327,9 @@ std::string SummaryJson(const RipSummary& summary, const ripper::DiscLayout* dis
   JsonWriter json;
   json.BeginObject().Key("summary").BeginObject();
   json.Key("complete").Bool(ripper::AllDelivered(summary));
-  json.Key("cue_sheet");
-  StringOrNull(json, summary.cueSheet);
-  json.Key("log");
-  StringOrNull(json, summary.log);
-  json.Key("picture");
-  StringOrNull(json, summary.picture);
+  StringOrNull(json, "cue_sheet", summary.cueSheet);
+  StringOrNull(json, "log", summary.log);
+  StringOrNull(json, "picture", summary.picture);
   json.Key("run_failure");
   if (summary.runFailure) {
     json.String(ExtractStatusName(*summary.runFailure));

@@ -12,6 +12,7 @@
 #include "ripper/drive_analyze.h"
 #include "ripper/musicbrainz/disc_tags_lookup.h"
 #include "ripper/offset/offset_choice.h"
+#include "ripper/offset/overread_probe.h"
 #include "ripper/output/atomic_file.h"
 #include "ripper/output/file_commit.h"
 #include "ripper/output/folder_claim.h"
@@ -28,6 +29,21 @@
 
 namespace pelorin::ripper {
 namespace {
+
+// Whether the drive overreads: asked of the drive with one read, only when a file of the rip
+// would be read differently either way.
+bool ProbeOverreads(CPelorinCtrl& control, const DiscLayout& disc, const RipPlan& plan) {
+  if (control.OpenedDrive() == nullptr) return false;
+  const std::int32_t offset = plan.readOffset.samples;
+  const FrameRange edges = AudioFramesOf(disc);
+  for (const PlannedFile& file : plan.files) {
+    if (OverreadMatters({file.start, file.end}, offset, edges)) {
+      return DriveOverreads(*control.OpenedDrive(), offset, edges);
+    }
+  }
+  return false;
+}
+
 
 template <class T>
 RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {

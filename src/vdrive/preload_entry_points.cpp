@@ -38,15 +38,37 @@ Function* Next(std::atomic<void*>& slot, const char* name) {
   return reinterpret_cast<Function*>(address);
 }
 
-#define PELORIN_NEXT(name, type)                 \
+// `real`, the next definition of `name`; without one the call fails with ENOSYS and `failed`.
+#define PELORIN_NEXT_OR(name, type, failed)       \
   static std::atomic<void*> next_##name{nullptr}; \
   auto* real = Next<type>(next_##name, #name);    \
   if (real == nullptr) {                          \
     errno = ENOSYS;                               \
-    return -1;                                    \
+    return failed;                                \
   }
+#define PELORIN_NEXT(name, type) PELORIN_NEXT_OR(name, type, -1)
 
 bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// The variadic argument after `last`, taken where va_start can only run: in the interposed
+// function itself. open's mode is there only when the flags ask for one; fcntl's and ioctl's
+// argument is passed on as it came.
+#define PELORIN_TAKE_MODE(last)                                \
+  mode_t mode = 0;                                             \
+  if (TakesMode(last)) {                                       \
+    va_list args;                                              \
+    va_start(args, last);                                      \
+    mode = static_cast<mode_t>(va_arg(args, unsigned));        \
+    va_end(args);                                              \
+  }
+#define PELORIN_TAKE_ARG(last)     \
+  void* arg = nullptr;             \
+  {                                \
+    va_list args;                  \
+    va_start(args, last);          \
+    arg = va_arg(args, void*);     \
+    va_end(args);                  \
+  }
 
 int OpenNode(int flags) {
   if ((flags & O_DIRECTORY) != 0) {
@@ -65,6 +87,11 @@ bool IsNodeAt(int dirfd, const char* path) {
 // fstatat(fd, "", AT_EMPTY_PATH) is fstat; the C library declares the path never null, but a
 // program may still pass one, and the system answers that with EFAULT.
 bool EmptyPath(const char* path) { return path != nullptr && path[0] == '\0'; }
+
+// Whether fstatat asks about the node: by its path, or as fstat of a descriptor of it.
+bool StatsNode(int dirfd, const char* path, int flags) {
+  return IsNodeAt(dirfd, path) || (EmptyPath(path) && (flags & AT_EMPTY_PATH) != 0 && node::IsEmulated(dirfd));
+}
 
 template <typename Stat>
 int StatNode(Stat* info) {
@@ -87,9 +114,21 @@ int StatxNode(struct statx* info) {
   return 0;
 }
 
+// The node has no extended attributes, as a device node without a security module's label or
+// an access list: `ls -l` asks for both and says nothing when there are none.
+ssize_t NoAttribute() {
+  errno = ENODATA;
+  return -1;
+}
+
 int DupOf(int from, int result) {
   if (result >= 0) node::CopyMark(from, result);
   return result;
+}
+
+// F_DUPFD and F_DUPFD_CLOEXEC give a copy of the descriptor, which is the node's when it was.
+int FcntlOf(int fd, int command, int result) {
+  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? DupOf(fd, result) : result;
 }
 
 // The flags fopen gives open for a mode string, as the C library reads it: the first letter,
@@ -121,12 +160,7 @@ FILE* OpenNodeStream(const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  static std::atomic<void*> next_fdopen{nullptr};
-  auto* real = Next<FILE*(int, const char*)>(next_fdopen, "fdopen");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(fdopen, FILE*(int, const char*), nullptr);
   const int fd = OpenNode(flags);
   if (fd < 0) return nullptr;
   FILE* stream = real(fd, mode);
@@ -150,26 +184,14 @@ __attribute__((destructor)) static void PelorinVdriveUnload() { node::WriteRepor
 #define PELORIN_EXPORT __attribute__((visibility("default")))
 
 PELORIN_EXPORT int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (node::IsNode(path)) return OpenNode(flags);
   PELORIN_NEXT(open, int(const char*, int, ...));
   return real(path, flags, mode);
 }
 
 PELORIN_EXPORT int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (node::IsNode(path)) return OpenNode(flags);
   PELORIN_NEXT(open64, int(const char*, int, ...));
   return real(path, flags, mode);
@@ -189,26 +211,14 @@ PELORIN_EXPORT int __open64_2(const char* path, int flags) {
 }
 
 PELORIN_EXPORT int openat(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (IsNodeAt(dirfd, path)) return OpenNode(flags);
   PELORIN_NEXT(openat, int(int, const char*, int, ...));
   return real(dirfd, path, flags, mode);
 }
 
 PELORIN_EXPORT int openat64(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, unsigned));
-    va_end(args);
-  }
+  PELORIN_TAKE_MODE(flags);
   if (IsNodeAt(dirfd, path)) return OpenNode(flags);
   PELORIN_NEXT(openat64, int(int, const char*, int, ...));
   return real(dirfd, path, flags, mode);
@@ -260,23 +270,13 @@ PELORIN_EXPORT int fclose(FILE* stream) {
 
 PELORIN_EXPORT FILE* fopen(const char* path, const char* mode) {
   if (node::IsNode(path)) return OpenNodeStream(mode);
-  static std::atomic<void*> next_fopen{nullptr};
-  auto* real = Next<FILE*(const char*, const char*)>(next_fopen, "fopen");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(fopen, FILE*(const char*, const char*), nullptr);
   return real(path, mode);
 }
 
 PELORIN_EXPORT FILE* fopen64(const char* path, const char* mode) {
   if (node::IsNode(path)) return OpenNodeStream(mode);
-  static std::atomic<void*> next_fopen64{nullptr};
-  auto* real = Next<FILE*(const char*, const char*)>(next_fopen64, "fopen64");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(fopen64, FILE*(const char*, const char*), nullptr);
   return real(path, mode);
 }
 
@@ -284,12 +284,7 @@ PELORIN_EXPORT FILE* fopen64(const char* path, const char* mode) {
 // often on the same number. Reopening the node this way is not emulated.
 PELORIN_EXPORT FILE* freopen(const char* path, const char* mode, FILE* stream) {
   const int old = stream != nullptr ? ::fileno(stream) : -1;
-  static std::atomic<void*> next_freopen{nullptr};
-  auto* real = Next<FILE*(const char*, const char*, FILE*)>(next_freopen, "freopen");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(freopen, FILE*(const char*, const char*, FILE*), nullptr);
   FILE* result = real(path, mode, stream);
   node::UnmarkIfGone(old);
   return result;
@@ -297,12 +292,7 @@ PELORIN_EXPORT FILE* freopen(const char* path, const char* mode, FILE* stream) {
 
 PELORIN_EXPORT FILE* freopen64(const char* path, const char* mode, FILE* stream) {
   const int old = stream != nullptr ? ::fileno(stream) : -1;
-  static std::atomic<void*> next_freopen64{nullptr};
-  auto* real = Next<FILE*(const char*, const char*, FILE*)>(next_freopen64, "freopen64");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(freopen64, FILE*(const char*, const char*, FILE*), nullptr);
   FILE* result = real(path, mode, stream);
   node::UnmarkIfGone(old);
   return result;
@@ -324,30 +314,19 @@ PELORIN_EXPORT int dup3(int fd, int copy, int flags) noexcept {
 }
 
 PELORIN_EXPORT int fcntl(int fd, int command, ...) {
-  va_list args;
-  va_start(args, command);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(command);
   PELORIN_NEXT(fcntl, int(int, int, ...));
-  const int result = real(fd, command, arg);
-  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? DupOf(fd, result) : result;
+  return FcntlOf(fd, command, real(fd, command, arg));
 }
 
 PELORIN_EXPORT int fcntl64(int fd, int command, ...) {
-  va_list args;
-  va_start(args, command);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(command);
   PELORIN_NEXT(fcntl64, int(int, int, ...));
-  const int result = real(fd, command, arg);
-  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? DupOf(fd, result) : result;
+  return FcntlOf(fd, command, real(fd, command, arg));
 }
 
 PELORIN_EXPORT int ioctl(int fd, unsigned long request, ...) noexcept {
-  va_list args;
-  va_start(args, request);
-  void* arg = va_arg(args, void*);
-  va_end(args);
+  PELORIN_TAKE_ARG(request);
   if (node::IsEmulated(fd)) {
     const pelorin::vdrive::IoctlResult result = node::Ioctl(request, arg);
     if (result.value < 0) errno = result.error;
@@ -405,19 +384,13 @@ PELORIN_EXPORT int fstat64(int fd, struct stat64* info) noexcept {
 }
 
 PELORIN_EXPORT int fstatat(int dirfd, const char* path, struct stat* info, int flags) noexcept {
-  if (IsNodeAt(dirfd, path)) return StatNode(info);
-  if (EmptyPath(path) && (flags & AT_EMPTY_PATH) != 0 && node::IsEmulated(dirfd)) {
-    return StatNode(info);
-  }
+  if (StatsNode(dirfd, path, flags)) return StatNode(info);
   PELORIN_NEXT(fstatat, int(int, const char*, struct stat*, int));
   return real(dirfd, path, info, flags);
 }
 
 PELORIN_EXPORT int fstatat64(int dirfd, const char* path, struct stat64* info, int flags) noexcept {
-  if (IsNodeAt(dirfd, path)) return StatNode(info);
-  if (EmptyPath(path) && (flags & AT_EMPTY_PATH) != 0 && node::IsEmulated(dirfd)) {
-    return StatNode(info);
-  }
+  if (StatsNode(dirfd, path, flags)) return StatNode(info);
   PELORIN_NEXT(fstatat64, int(int, const char*, struct stat64*, int));
   return real(dirfd, path, info, flags);
 }
@@ -479,31 +452,20 @@ PELORIN_EXPORT int faccessat(int dirfd, const char* path, int mode, int flags) n
   return real(dirfd, path, mode, flags);
 }
 
-// The node has no extended attributes, as a device node without a security module's label or
-// an access list: `ls -l` asks for both and says nothing when there are none.
 PELORIN_EXPORT ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
-  if (node::IsNode(path)) {
-    errno = ENODATA;
-    return -1;
-  }
+  if (node::IsNode(path)) return NoAttribute();
   PELORIN_NEXT(getxattr, ssize_t(const char*, const char*, void*, size_t));
   return real(path, name, value, size);
 }
 
 PELORIN_EXPORT ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
-  if (node::IsNode(path)) {
-    errno = ENODATA;
-    return -1;
-  }
+  if (node::IsNode(path)) return NoAttribute();
   PELORIN_NEXT(lgetxattr, ssize_t(const char*, const char*, void*, size_t));
   return real(path, name, value, size);
 }
 
 PELORIN_EXPORT ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
-  if (node::IsEmulated(fd)) {
-    errno = ENODATA;
-    return -1;
-  }
+  if (node::IsEmulated(fd)) return NoAttribute();
   PELORIN_NEXT(fgetxattr, ssize_t(int, const char*, void*, size_t));
   return real(fd, name, value, size);
 }
@@ -541,12 +503,7 @@ PELORIN_EXPORT char* realpath(const char* path, char* resolved) noexcept {
     std::strcpy(resolved, path);  // the node's path is shorter than PATH_MAX, as Configure checked
     return resolved;
   }
-  static std::atomic<void*> next_realpath{nullptr};
-  auto* real = Next<char*(const char*, char*)>(next_realpath, "realpath");
-  if (real == nullptr) {
-    errno = ENOSYS;
-    return nullptr;
-  }
+  PELORIN_NEXT_OR(realpath, char*(const char*, char*), nullptr);
   return real(path, resolved);
 }
 

@@ -31,13 +31,7 @@ constexpr std::int32_t kLeadOut = 3000;
 const std::vector<std::int32_t> kStarts{0, 1200, 2000};
 const char* const kToc = "0:1200:2000:3000";
 
-std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-  return ReadBytes(dir.Path() / "disc.bin");
-}
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir) { return WriteAudioDisc(dir.Path(), kStarts, kLeadOut, 31); }
 
 std::vector<std::uint16_t> Words(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint16_t> words(bytes.size() / 2);
@@ -75,15 +69,7 @@ std::string Document(const std::string& entries) {
 
 const std::string kLookup = std::string("/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=") + kToc;
 
-std::string DiscId() {
-  ripper::DiscLayout disc;
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
-  }
-  disc.leadOut = kLeadOut;
-  return ctdb::CtdbTocOf(disc)->id;
-}
+std::string DiscId() { return ctdb::CtdbTocOf(AudioLayout(kStarts, kLeadOut))->id; }
 
 json Summary(const std::string& out) { return json::parse(out.substr(out.rfind("\n{\"summary\"") + 1))["summary"]; }
 

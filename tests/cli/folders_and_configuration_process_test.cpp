@@ -44,11 +44,10 @@ class CliFoldersProcessTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(server_.Port(), 0);
     WriteText(dir_.Path() / "disc.json", kDisc);
-    const auto toc = RunPelorin({"toc", "--image", dir_.File("disc.json"), "--json"});
-    ASSERT_EQ(toc.status, 0) << toc.err;
-    const std::string discId = json::parse(toc.out)["musicbrainz_id"];
+    const std::string discId = MusicBrainzIdOf(dir_.Path() / "disc.json");
+    ASSERT_FALSE(discId.empty());
     for (int i = 0; i < 300; ++i) long_ += i % 2 == 0 ? "\xc3\xa9" : "\xc3\xb6";  // é, ö
-    server_.Serve("/ws/2/discid/" + discId + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json",
+    server_.Serve(MusicBrainzDiscPath(discId),
                   {.status = 200,
                    .body = DiscAnswer(discId, {{.id = "rel-1", .title = "..", .artist = ".hidden/x",
                                                 .tracks = {"../../../escape", "\x01\x1b[2J/etc/passwd", long_}}})});

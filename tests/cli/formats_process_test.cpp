@@ -23,13 +23,10 @@ constexpr std::int32_t kLeadOut = 3000;
 
 // Three tracks, and the same disc with frames of track 2 that read differently each time.
 std::vector<std::uint8_t> WriteDiscs(const TempDir& dir) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
+  auto bin = WriteAudioDisc(dir.Path(), kStarts, kLeadOut, 31);
   WriteText(dir.Path() / "unstable.json", R"({"disc": {"cue": "disc.cue"},
       "faults": {"unstable": [{"first_frame": 1500, "end_frame": 1520, "seed": 5, "samples_per_frame": 16}]}})");
-  return ReadBytes(dir.Path() / "disc.bin");
+  return bin;
 }
 
 std::vector<std::uint8_t> FlacAudio(const std::string& path) {

@@ -21,10 +21,6 @@ constexpr const char* kDisc = R"j({"disc": {"tracks": [
     {"frames": 400, "cd_text": {"title": "Café"}}, {"frames": 500}], "seed": 4,
   "cd_text": {"title": "Songs", "performer": "The Quiet Ensemble"}}})j";
 
-void PutLittleEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
 std::uint32_t FromHex(const json& text) { return static_cast<std::uint32_t>(std::stoul(text.get<std::string>(), nullptr, 16)); }
 
 // A pressing of the disc named by `id` (info's own accuraterip_id) with these confidences.
@@ -84,7 +80,7 @@ TEST_F(CliInfoProcessTest, OfflineTellsTheDiscAloneAndAsksNothing) {
 TEST_F(CliInfoProcessTest, OnlineListsTheReleasesAndEachTracksSubmissions) {
   const std::string id = offline_["musicbrainz_id"];
   const json& ar = offline_["accuraterip_id"];
-  server_.Serve("/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json",
+  server_.Serve(MusicBrainzDiscPath(id),
                 {.status = 200,
                  .body = DiscAnswer(id, {{.id = "rel-1", .title = "Songs", .artist = "The Band", .tracks = {"a", "b", "c"}},
                                          {.id = "rel-2", .title = "Songs (box)", .artist = "The Band",
@@ -117,7 +113,7 @@ TEST_F(CliInfoProcessTest, OnlineListsTheReleasesAndEachTracksSubmissions) {
 
   // A disc neither database knows, and one that cannot be reached, are no failure of info.
   server_.Serve("/" + ar["path"].get<std::string>(), {.status = 404, .body = ""});
-  server_.Serve("/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json", {.status = 404, .body = "{}"});
+  server_.Serve(MusicBrainzDiscPath(id), {.status = 404, .body = "{}"});
   const auto unknown = Info({});
   EXPECT_EQ(unknown.status, 0) << unknown.err;
   EXPECT_NE(unknown.out.find("MusicBrainz: the disc is not in the database\nAccurateRip: the disc is not in the database\n"),

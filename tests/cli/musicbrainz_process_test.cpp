@@ -35,10 +35,9 @@ class CliMusicBrainzProcessTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(server_.Port(), 0);
     WriteText(dir_.Path() / "disc.json", kDisc);
-    const auto toc = RunPelorin({"toc", "--image", dir_.File("disc.json"), "--json"});
-    ASSERT_EQ(toc.status, 0) << toc.err;
-    discId_ = nlohmann::json::parse(toc.out)["musicbrainz_id"];
-    path_ = "/ws/2/discid/" + discId_ + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json";
+    discId_ = MusicBrainzIdOf(dir_.Path() / "disc.json");
+    ASSERT_FALSE(discId_.empty());
+    path_ = MusicBrainzDiscPath(discId_);
   }
 
   ProcessResult Rip(const std::string& out, std::vector<std::string> more = {}) {

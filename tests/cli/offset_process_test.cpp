@@ -165,15 +165,7 @@ std::string Answer(const ripper::AccurateRipDiscId& id, const std::vector<std::u
   return body;
 }
 
-ripper::AccurateRipDiscId DiscId() {
-  ripper::DiscLayout layout;
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-    layout.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
-  }
-  layout.leadOut = kLeadOut;
-  return *ripper::AccurateRipDiscIdOf(layout);
-}
+ripper::AccurateRipDiscId DiscId() { return *ripper::AccurateRipDiscIdOf(AudioLayout(kStarts, kLeadOut)); }
 
 TEST(CliOffsetProcessTest, OffsetFindNamesTheDrivesOffsetFromTheDatabaseAndRemembersIt) {
   LoopbackHttpServer server;

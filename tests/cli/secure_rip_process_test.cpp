@@ -24,46 +24,19 @@ constexpr std::int32_t kFrameBytes = 2352;
 const std::vector<std::int32_t> kStarts{0, 1200, 2000};
 constexpr std::int32_t kLeadOut = 3000;
 
-void PutLittleEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-ripper::DiscLayout Layout() {
-  ripper::DiscLayout disc;
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = end - kStarts[i]});
-  }
-  disc.leadOut = kLeadOut;
-  return disc;
-}
+ripper::DiscLayout Layout() { return AudioLayout(kStarts, kLeadOut); }
 
 // The database's answer for the disc: each track's v1 checksum of the BIN, plus `wrong` (only
 // for the track at `wrongIndex`, when given).
 std::string Answer(const std::vector<std::uint8_t>& bin, std::uint32_t wrong, std::optional<std::size_t> wrongIndex = {}) {
-  const auto id = ripper::AccurateRipDiscIdOf(Layout());
-  std::string out(1, static_cast<char>(kStarts.size()));
-  PutLittleEndian32(out, id->id1);
-  PutLittleEndian32(out, id->id2);
-  PutLittleEndian32(out, id->cddb);
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-    ripper::AccurateRip sums(static_cast<std::uint32_t>(end - kStarts[i]) * 588, i == 0, i + 1 == kStarts.size());
-    sums.Add(std::span(bin).subspan(std::size_t(kStarts[i]) * kFrameBytes, std::size_t(end - kStarts[i]) * kFrameBytes));
-    out.push_back(9);
-    PutLittleEndian32(out, sums.V1() + (!wrongIndex || *wrongIndex == i ? wrong : 0));
-    PutLittleEndian32(out, 0);
+  std::vector<std::uint32_t> added(kStarts.size(), 0);
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (!wrongIndex || *wrongIndex == i) added[i] = wrong;
   }
-  return out;
+  return AccurateRipPressing(bin, kStarts, kLeadOut, 9, {}, added);
 }
 
-std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-  return ReadBytes(dir.Path() / "disc.bin");
-}
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir) { return WriteAudioDisc(dir.Path(), kStarts, kLeadOut, 31); }
 
 struct SecureCase {
   const char* name;

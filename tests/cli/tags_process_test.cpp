@@ -88,10 +88,9 @@ class CliTagsProcessTest : public ::testing::Test {
     ASSERT_NE(server_.Port(), 0);
     release_ = nlohmann::json::parse(std::ifstream(kept));
     WriteText(dir_.Path() / "disc.json", kDisc);
-    const auto toc = RunPelorin({"toc", "--image", dir_.File("disc.json"), "--json"});
-    ASSERT_EQ(toc.status, 0) << toc.err;
-    discId_ = nlohmann::json::parse(toc.out)["musicbrainz_id"];
-    server_.Serve("/ws/2/discid/" + discId_ + "?inc=recordings+artist-credits+release-groups&cdstubs=no&fmt=json",
+    discId_ = MusicBrainzIdOf(dir_.Path() / "disc.json");
+    ASSERT_FALSE(discId_.empty());
+    server_.Serve(MusicBrainzDiscPath(discId_),
                   {.status = 200, .body = DiscAnswerFromNgs(release_, 0, discId_)});
   }
 

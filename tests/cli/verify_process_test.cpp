@@ -23,57 +23,25 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::int64_t kFrameBytes = 2352;
 const std::vector<std::int32_t> kStarts{0, 1200, 2000};
 constexpr std::int32_t kLeadOut = 3000;
 
-std::int32_t EndOf(std::size_t i) { return i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut; }
 
-void PutLittleEndian32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-ripper::DiscLayout Layout() {
-  ripper::DiscLayout disc;
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    disc.tracks.push_back({.number = static_cast<int>(i + 1), .start = kStarts[i], .length = EndOf(i) - kStarts[i]});
-  }
-  disc.leadOut = kLeadOut;
-  return disc;
-}
+ripper::DiscLayout Layout() { return AudioLayout(kStarts, kLeadOut); }
 
 std::string DiscPath() { return "/" + ripper::AccurateRipDiscIdOf(Layout())->Path(); }
 
 // One pressing of the disc as its submitters ripped it: each track's v1 checksum taken `shift`
 // samples along the BIN from where the track starts (another pressing's cut), with 7 submissions.
 std::string Pressing(const std::vector<std::uint8_t>& bin, std::int32_t shiftOfTrack2 = 0) {
-  const auto id = ripper::AccurateRipDiscIdOf(Layout());
-  std::string out(1, static_cast<char>(kStarts.size()));
-  PutLittleEndian32(out, id->id1);
-  PutLittleEndian32(out, id->id2);
-  PutLittleEndian32(out, id->cddb);
-  for (std::size_t i = 0; i < kStarts.size(); ++i) {
-    const std::int64_t shift = i == 1 ? shiftOfTrack2 : 0;
-    const std::int64_t frames = EndOf(i) - kStarts[i];
-    ripper::AccurateRip sums(static_cast<std::uint32_t>(frames * 588), i == 0, i + 1 == kStarts.size());
-    sums.Add(std::span(bin).subspan(static_cast<std::size_t>(kStarts[i] * kFrameBytes + shift * 4),
-                                    static_cast<std::size_t>(frames * kFrameBytes)));
-    out.push_back(7);
-    PutLittleEndian32(out, sums.V1());
-    PutLittleEndian32(out, 0);
-  }
-  return out;
+  return AccurateRipPressing(bin, kStarts, kLeadOut, 7, {0, shiftOfTrack2});
 }
 
 class CliVerifyProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(server_.Port(), 0);
-    WriteBin(dir_.Path() / "disc.bin", kLeadOut, 77);
-    WriteText(dir_.Path() / "disc.cue",
-              "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-              "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
-    bin_ = ReadBytes(dir_.Path() / "disc.bin");
+    bin_ = WriteAudioDisc(dir_.Path(), kStarts, kLeadOut, 77);
   }
 
   std::vector<std::string> Env() const { return {"PELORIN_ACCURATERIP_URL=" + server_.BaseUrl()}; }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scoped_env.h"
+
 namespace pelorin::testing {
 
 struct CannedAnswer {
@@ -72,6 +74,17 @@ class LoopbackHttpServer {
   std::vector<std::string> requests_;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
+};
+
+// A look-up's service played by a server of the test's own: the service's base-address variable
+// names it, with the slash at the end that a user may write and that must not double the one
+// before a path, and no proxy from the environment takes the loopback requests elsewhere.
+struct StandInService {
+  explicit StandInService(const char* variable) : base{variable, server.BaseUrl() + "/"} {}
+
+  ScopedEnv noProxy{"no_proxy", "127.0.0.1"};
+  LoopbackHttpServer server;
+  ScopedEnv base;
 };
 
 }  // namespace pelorin::testing

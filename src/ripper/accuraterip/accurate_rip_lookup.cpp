@@ -1,12 +1,7 @@
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 
-#include <algorithm>
-
 namespace pelorin::ripper {
 namespace {
-
-constexpr long kHttpOk = 200;
-constexpr long kHttpNotFound = 404;
 
 std::string BaseUrl() { return ServiceBaseUrl(kAccurateRipBaseUrlVariable, kAccurateRipDefaultBaseUrl); }
 
@@ -26,17 +21,14 @@ HttpOptions AccurateRipHttpOptions() {
 }
 
 AccurateRipLookup LookUpAccurateRip(const AccurateRipDiscId& id, const HttpOptions& options) {
-  HttpOptions capped = FilledFrom(options, AccurateRipHttpOptions());
-  capped.maxBytes = std::min(capped.maxBytes, kMaxAccurateRipResponseBytes);
-  const auto answer = HttpGet(BaseUrl() + "/" + id.Path(), capped);
-  if (!answer.Ok()) return NotVerified(answer.Error());
-  if (answer->status == kHttpNotFound) {
+  const auto body = LookupBody(HttpGet(BaseUrl() + "/" + id.Path(), CappedFrom(options, AccurateRipHttpOptions())));
+  if (!body.Ok()) return NotVerified(body.Error());
+  if (!*body) {
     AccurateRipLookup lookup;
     lookup.state = AccurateRipLookup::State::NotInDatabase;
     return lookup;
   }
-  if (answer->status != kHttpOk) return NotVerified("HTTP " + std::to_string(answer->status));
-  auto response = ParseAccurateRipResponse(answer->body, id);
+  auto response = ParseAccurateRipResponse(**body, id);
   if (!response.Ok()) return NotVerified("malformed answer: " + response.Error());
   AccurateRipLookup lookup;
   lookup.state = AccurateRipLookup::State::Found;

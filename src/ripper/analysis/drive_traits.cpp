@@ -1,18 +1,14 @@
 #include "ripper/analysis/drive_traits.h"
 
 #include <array>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <utility>
 
-#include "ripper/output/atomic_file.h"
+#include "ripper/offset/remembered_file.h"
 
 namespace pelorin::ripper {
 namespace {
 
 constexpr std::string_view kHeader = "# pelorin: what drive analyze found out about each drive model\n";
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 // More than any drive's audio cache holds; a larger count is not a measurement of ours.
 constexpr std::int32_t kMostCacheFrames = 100000;
 
@@ -107,21 +103,14 @@ std::string ReadLine(std::string_view rest, DriveModel& model, DriveTraits& trai
 
 Result<RememberedTraits> RememberedTraits::FromText(std::string_view text) {
   RememberedTraits remembered;
-  int number = 0;
-  while (!text.empty()) {
-    const auto newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-    ++number;
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.empty() || line == "\r" || line.front() == '#') continue;
+  std::string problem = ReadRememberedLines(text, [&remembered](std::string_view line) {
     DriveModel model;
     DriveTraits traits;
-    if (std::string why = ReadLine(line, model, traits); !why.empty()) {
-      return Result<RememberedTraits>::Fail("line " + std::to_string(number) + ": " + why);
-    }
+    if (std::string why = ReadLine(line, model, traits); !why.empty()) return why;
     remembered.traits_[std::move(model)] = traits;
-  }
+    return std::string{};
+  });
+  if (!problem.empty()) return Result<RememberedTraits>::Fail(std::move(problem));
   return remembered;
 }
 
@@ -151,30 +140,15 @@ std::optional<std::filesystem::path> DriveTraitsFile() {
 }
 
 Result<RememberedTraits> LoadDriveTraits(const std::filesystem::path& file) {
-  using Answer = Result<RememberedTraits>;
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return RememberedTraits{};
-  if (ec) return Answer::Fail(file.string() + ": " + ec.message());
-  if (!std::filesystem::is_regular_file(status)) return Answer::Fail(file.string() + ": not a regular file");
-  if (std::filesystem::file_size(file, ec) > kMaxFileBytes || ec) {
-    return Answer::Fail(file.string() + ": larger than a file of drive analyses can be");
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) return Answer::Fail(file.string() + ": cannot be read");
-  auto traits = RememberedTraits::FromText(text.str());
-  if (!traits.Ok()) return Answer::Fail(file.string() + ": " + traits.Error());
+  const auto text = ReadRememberedFile(file, "drive analyses");
+  if (!text.Ok()) return Result<RememberedTraits>::FailAs(text);
+  auto traits = RememberedTraits::FromText(*text);
+  if (!traits.Ok()) return Result<RememberedTraits>::Fail(file.string() + ": " + traits.Error());
   return traits;
 }
 
 Result<std::filesystem::path> SaveDriveTraits(const std::filesystem::path& file, const RememberedTraits& traits) {
-  using Answer = Result<std::filesystem::path>;
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Answer::Fail(file.parent_path().string() + ": cannot be made: " + ec.message());
-  return WriteFileAtomically(file, traits.Text());
+  return WriteRememberedFile(file, traits.Text());
 }
 
 }  // namespace pelorin::ripper

@@ -8,9 +8,6 @@
 namespace pelorin::ripper {
 namespace {
 
-constexpr long kHttpOk = 200;
-constexpr long kHttpNotFound = 404;
-
 std::string BaseUrl() { return ServiceBaseUrl(kCoverArtBaseUrlVariable, kCoverArtDefaultBaseUrl); }
 
 // 8-4-4-4-12 hexadecimal digits: nothing else goes into the address.
@@ -67,8 +64,7 @@ std::string ImageType(std::span<const std::uint8_t> bytes) {
 
 CoverArt FetchFrontCover(const std::string& releaseId, const std::string& version, HttpOptions options) {
   if (!LooksLikeMbid(releaseId)) return None("the release id is not one the archive knows");
-  options = FilledFrom(std::move(options), CoverArtHttpOptions());
-  options.maxBytes = std::min(options.maxBytes, kMaxCoverBytes);
+  options = CappedFrom(std::move(options), CoverArtHttpOptions());
   // The archive is MusicBrainz's own, and asks what the service asks of the programs that use it.
   if (options.userAgent.empty()) options.userAgent = MusicBrainzUserAgent(version);
   const auto answer = HttpGet(BaseUrl() + "/release/" + releaseId + "/front", options);

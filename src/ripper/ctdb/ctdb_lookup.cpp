@@ -8,9 +8,6 @@ namespace pelorin::ripper::ctdb {
 
 namespace {
 
-constexpr long kHttpOk = 200;
-constexpr long kHttpNotFound = 404;
-
 std::string BaseUrl() { return ServiceBaseUrl(kCtdbBaseUrlVariable, kCtdbDefaultBaseUrl); }
 
 CtdbLookup NotVerified(std::string reason) {
@@ -28,19 +25,16 @@ HttpOptions CtdbHttpOptions() {
 }
 
 CtdbLookup LookUpCtdb(const CtdbToc& toc, const HttpOptions& options) {
-  HttpOptions capped = FilledFrom(options, CtdbHttpOptions());
-  capped.maxBytes = std::min(capped.maxBytes, kMaxCtdbResponseBytes);
   // The text of the table is digits, ':' and '-' only, so it needs no escaping in the query.
   const std::string url = BaseUrl() + "/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=" + toc.text;
-  const auto answer = HttpGet(url, capped);
-  if (!answer.Ok()) return NotVerified(answer.Error());
-  if (answer->status == kHttpNotFound) {
+  const auto body = LookupBody(HttpGet(url, CappedFrom(options, CtdbHttpOptions())));
+  if (!body.Ok()) return NotVerified(body.Error());
+  if (!*body) {
     CtdbLookup lookup;
     lookup.state = CtdbLookup::State::NotInDatabase;
     return lookup;
   }
-  if (answer->status != kHttpOk) return NotVerified("HTTP " + std::to_string(answer->status));
-  auto response = ParseCtdbResponse(answer->body);
+  auto response = ParseCtdbResponse(**body);
   if (!response.Ok()) return NotVerified("malformed answer: " + response.Error());
   CtdbLookup lookup;
   lookup.state = response->entries.empty() ? CtdbLookup::State::NotInDatabase : CtdbLookup::State::Found;

@@ -7,8 +7,6 @@
 namespace pelorin::ripper {
 namespace {
 
-constexpr long kHttpOk = 200;
-constexpr long kHttpNotFound = 404;
 constexpr long kHttpUnavailable = 503;
 constexpr std::chrono::seconds kBetweenRequests{1};
 
@@ -43,8 +41,7 @@ HttpOptions MusicBrainzHttpOptions() {
 }
 
 MusicBrainzClient::MusicBrainzClient(std::string version, HttpOptions options)
-    : options_(FilledFrom(std::move(options), MusicBrainzHttpOptions())) {
-  options_.maxBytes = std::min(options_.maxBytes, kMaxMusicBrainzResponseBytes);
+    : options_(CappedFrom(std::move(options), MusicBrainzHttpOptions())) {
   // The service asks each program to name itself, its version and a way to reach whoever runs
   // it; a build says where with PELORIN_CONTACT, since no address is right for every copy.
   options_.userAgent = MusicBrainzUserAgent(version);
@@ -65,14 +62,14 @@ MusicBrainzLookup MusicBrainzClient::LookUpDisc(const std::string& discId) {
     answer = HttpGet(url, options_);
     if (!answer.Ok() || answer->status != kHttpUnavailable) break;
   }
-  if (!answer.Ok()) return Unavailable(answer.Error());
-  if (answer->status == kHttpNotFound) {
+  const auto body = LookupBody(std::move(answer), "the service answered HTTP ");
+  if (!body.Ok()) return Unavailable(body.Error());
+  if (!*body) {
     MusicBrainzLookup lookup;
     lookup.state = MusicBrainzLookup::State::NotFound;
     return lookup;
   }
-  if (answer->status != kHttpOk) return Unavailable("the service answered HTTP " + std::to_string(answer->status));
-  auto releases = ParseMusicBrainzDiscAnswer(answer->body, discId);
+  auto releases = ParseMusicBrainzDiscAnswer(**body, discId);
   if (!releases.Ok()) return Unavailable("malformed answer: " + releases.Error());
   MusicBrainzLookup lookup;
   lookup.state = releases->empty() ? MusicBrainzLookup::State::NotFound : MusicBrainzLookup::State::Found;

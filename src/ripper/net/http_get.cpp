@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace pelorin::ripper {
 namespace {
@@ -183,6 +184,20 @@ HttpOptions FilledFrom(HttpOptions given, const HttpOptions& service) {
   if (given.maxBytes == 0) given.maxBytes = service.maxBytes;
   if (given.userAgent.empty()) given.userAgent = service.userAgent;
   return given;
+}
+
+HttpOptions CappedFrom(HttpOptions given, const HttpOptions& service) {
+  HttpOptions capped = FilledFrom(std::move(given), service);
+  capped.maxBytes = std::min(capped.maxBytes, service.maxBytes);
+  return capped;
+}
+
+Result<std::optional<std::vector<std::uint8_t>>> LookupBody(Result<HttpAnswer> answer, std::string_view statusWords) {
+  using Answer = Result<std::optional<std::vector<std::uint8_t>>>;
+  if (!answer.Ok()) return Answer::FailAs(answer);
+  if (answer->status == kHttpNotFound) return std::optional<std::vector<std::uint8_t>>{};
+  if (answer->status != kHttpOk) return Answer::Fail(std::string(statusWords) + std::to_string(answer->status));
+  return std::optional<std::vector<std::uint8_t>>{std::move((*answer).body)};
 }
 
 Result<HttpAnswer> HttpGet(const std::string& url, const HttpOptions& options) {

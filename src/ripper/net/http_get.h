@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ripper/result.h"
@@ -28,6 +30,12 @@ struct HttpOptions {
 
 // `given` with each limit it leaves at zero, and an empty User-Agent, taken from `service`.
 HttpOptions FilledFrom(HttpOptions given, const HttpOptions& service);
+// The same, and a body no larger than the service's own limit, whatever `given` allows: the
+// service's answers are read whole, and a larger one is none of its.
+HttpOptions CappedFrom(HttpOptions given, const HttpOptions& service);
+
+inline constexpr long kHttpOk = 200;
+inline constexpr long kHttpNotFound = 404;
 
 // Any status the server answered with; what a status means is the caller's to say.
 struct HttpAnswer {
@@ -39,6 +47,12 @@ struct HttpAnswer {
 // mirror, or a test's own server), else the service's own; without a '/' at its end, so that a
 // path can follow.
 std::string ServiceBaseUrl(const char* variable, const char* fallback);
+
+// What a database's look-up makes of its one answer: the body of a 200; none for a 404, the
+// service's word that it holds nothing for what was asked; or why there is no answer: the
+// transfer's own words, or `statusWords` and the number for any other status.
+Result<std::optional<std::vector<std::uint8_t>>> LookupBody(Result<HttpAnswer> answer,
+                                                            std::string_view statusWords = "HTTP ");
 
 // http and https only, redirects included, and at most three of them. No retry: the caller
 // decides whether a second try is worth the user's time. Safe to call from several threads.

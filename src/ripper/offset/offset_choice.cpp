@@ -2,7 +2,6 @@
 
 #include "control/pelorin_ctrl.h"
 #include "drive/cd_drive.h"
-#include "ripper/offset/overread_probe.h"
 #include "ripper/offset/read_window.h"
 
 namespace pelorin::ripper {
@@ -62,18 +61,6 @@ ReadOffsetChoice ChooseOffset(CPelorinCtrl& control, const std::optional<std::in
     return {.samples = *remembered, .source = OffsetSource::Remembered};
   }
   return {.samples = 0, .source = OffsetSource::None};
-}
-
-bool ProbeOverreads(CPelorinCtrl& control, const DiscLayout& disc, const RipPlan& plan) {
-  if (control.OpenedDrive() == nullptr) return false;
-  const std::int32_t offset = plan.readOffset.samples;
-  const FrameRange edges = AudioFramesOf(disc);
-  for (const PlannedFile& file : plan.files) {
-    if (OverreadMatters({file.start, file.end}, offset, edges)) {
-      return DriveOverreads(*control.OpenedDrive(), offset, edges);
-    }
-  }
-  return false;
 }
 
 }  // namespace pelorin::ripper

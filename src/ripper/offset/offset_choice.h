@@ -10,8 +10,8 @@
 #include <string>
 
 #include "ripper/disc/disc_layout.h"
+#include "ripper/offset/read_window.h"
 #include "ripper/offset/remembered_offsets.h"
-#include "ripper/rip_plan.h"
 
 namespace pelorin {
 class CPelorinCtrl;
@@ -33,9 +33,5 @@ std::optional<std::string> RememberOffset(const DriveModel& model, std::int32_t 
 
 // The offset given, else the one remembered for the open drive's model, else none.
 ReadOffsetChoice ChooseOffset(CPelorinCtrl& control, const std::optional<std::int32_t>& given, const Warn& warn);
-
-// Whether the drive overreads: asked of the drive with one read, only when a file of the rip
-// would be read differently either way.
-bool ProbeOverreads(CPelorinCtrl& control, const DiscLayout& disc, const RipPlan& plan);
 
 }  // namespace pelorin::ripper

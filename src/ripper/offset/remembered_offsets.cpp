@@ -1,20 +1,15 @@
 #include "ripper/offset/remembered_offsets.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "ripper/offset/read_window.h"
-#include "ripper/output/atomic_file.h"
+#include "ripper/offset/remembered_file.h"
 
 namespace pelorin::ripper {
 namespace {
 
 constexpr std::string_view kHeader = "# pelorin: the read offset of each drive model, in samples\n";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-// Far more than a few drive models take; a larger file is not ours.
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
@@ -111,22 +106,14 @@ std::string TakeQuotedModelText(std::string_view& rest, std::string& text) { ret
 
 Result<DriveOffsets> DriveOffsets::FromText(std::string_view text) {
   DriveOffsets offsets;
-  int number = 0;
-  while (!text.empty()) {
-    const auto newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-    ++number;
-    std::string_view content = line;
-    SkipBlanks(content);
-    if (content.empty() || content == "\r" || content.front() == '#') continue;
+  std::string problem = ReadRememberedLines(text, [&offsets](std::string_view line) {
     DriveModel model;
     std::int32_t offset = 0;
-    if (std::string why = ReadLine(content, model, offset); !why.empty()) {
-      return Result<DriveOffsets>::Fail("line " + std::to_string(number) + ": " + why);
-    }
+    if (std::string why = ReadLine(line, model, offset); !why.empty()) return why;
     offsets.offsets_[std::move(model)] = offset;
-  }
+    return std::string{};
+  });
+  if (!problem.empty()) return Result<DriveOffsets>::Fail(std::move(problem));
   return offsets;
 }
 
@@ -154,31 +141,15 @@ std::optional<std::filesystem::path> DriveOffsetsFile() {
 }
 
 Result<DriveOffsets> LoadDriveOffsets(const std::filesystem::path& file) {
-  using Answer = Result<DriveOffsets>;
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return DriveOffsets{};
-  if (ec) return Answer::Fail(file.string() + ": " + ec.message());
-  if (!std::filesystem::is_regular_file(status)) return Answer::Fail(file.string() + ": not a regular file");
-  if (std::filesystem::file_size(file, ec) > kMaxFileBytes || ec) {
-    return Answer::Fail(file.string() + ": larger than a file of drive offsets can be");
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) return Answer::Fail(file.string() + ": cannot be read");
-  auto offsets = DriveOffsets::FromText(text.str());
-  if (!offsets.Ok()) return Answer::Fail(file.string() + ": " + offsets.Error());
+  const auto text = ReadRememberedFile(file, "drive offsets");
+  if (!text.Ok()) return Result<DriveOffsets>::FailAs(text);
+  auto offsets = DriveOffsets::FromText(*text);
+  if (!offsets.Ok()) return Result<DriveOffsets>::Fail(file.string() + ": " + offsets.Error());
   return offsets;
 }
 
 Result<std::filesystem::path> SaveDriveOffsets(const std::filesystem::path& file, const DriveOffsets& offsets) {
-  using Answer = Result<std::filesystem::path>;
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Answer::Fail(file.parent_path().string() + ": cannot be made: " + ec.message());
-  // The temporary has a name of its own, so that two runs saving at once never write into one.
-  return WriteFileAtomically(file, offsets.Text());
+  return WriteRememberedFile(file, offsets.Text());
 }
 
 }  // namespace pelorin::ripper

@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using pelorin::testing::CannedAnswer;
 using pelorin::testing::LoopbackHttpServer;
+using pelorin::testing::StandInService;
 using pelorin::testing::ScopedEnv;
 using testing::Chunk;
 using testing::Joined;
@@ -40,10 +41,8 @@ class RipperAccurateRipLookupTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(server_.Port(), 0); }
 
-  ScopedEnv noProxy_{"no_proxy", "127.0.0.1"};
-  LoopbackHttpServer server_;
-  // A slash at the end, as a user may write it, must not double the one before the path.
-  ScopedEnv base_{kAccurateRipBaseUrlVariable, server_.BaseUrl() + "/"};
+  StandInService service_{kAccurateRipBaseUrlVariable};
+  LoopbackHttpServer& server_ = service_.server;
 };
 
 TEST_F(RipperAccurateRipLookupTest, AKnownDiscIsFoundAtItsPathAndJudged) {

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using pelorin::testing::CannedAnswer;
 using pelorin::testing::LoopbackHttpServer;
-using pelorin::testing::ScopedEnv;
+using pelorin::testing::StandInService;
 using State = MusicBrainzLookup::State;
 
 constexpr const char* kDisc = "Ou4tNFIkGilSz7nhSuwyoJUztP0-";
@@ -26,9 +26,8 @@ class RipperMusicBrainzLookupTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(server_.Port(), 0); }
 
-  ScopedEnv noProxy_{"no_proxy", "127.0.0.1"};
-  LoopbackHttpServer server_;
-  ScopedEnv base_{kMusicBrainzBaseUrlVariable, server_.BaseUrl() + "/"};
+  StandInService service_{kMusicBrainzBaseUrlVariable};
+  LoopbackHttpServer& server_ = service_.server;
 };
 
 // One release, several, none: each as the service answers it, at the path it asks.
