@@ -156,7 +156,7 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
   state.StopPlay();  // reading moves the optics away from a play
   if (!source.cached) ChargeMediaRead(state, request.lba, static_cast<std::uint32_t>(end - request.lba));
   ReplyCursor cursor(command.in, command.inLength, !request.leaveBufferUntouched);
-  std::vector<std::uint8_t> staged;  // audio of frames [stagedFirst, stagedEnd), damage applied
+  std::vector<std::uint8_t>& staged = state.stagedAudio;  // of frames [stagedFirst, stagedEnd), damaged
   std::int32_t stagedFirst = 0;
   std::int32_t stagedEnd = 0;
   for (std::int32_t lba = request.lba; lba < end;) {
@@ -174,9 +174,10 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
       if (lba >= stagedEnd) {
         stagedFirst = lba;
         stagedEnd = std::min(end, track.end);
-        staged.resize(static_cast<std::size_t>(stagedEnd - lba) * kFrameBytes);
-        if (disc.ReadStream(audioOffset, staged.data(), staged.size())) {
-          damage.Corrupt(audioOffset, staged.data(), static_cast<std::uint32_t>(staged.size()));
+        const std::size_t bytes = static_cast<std::size_t>(stagedEnd - lba) * kFrameBytes;
+        if (staged.size() < bytes) staged.resize(bytes);
+        if (disc.ReadStream(audioOffset, staged.data(), bytes)) {
+          damage.Corrupt(audioOffset, staged.data(), static_cast<std::uint32_t>(bytes));
         } else {
           stagedEnd = lba;
         }
