@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "cd/frame_sizes.h"
 #include "emulator/faults/audio_damage.h"
@@ -155,6 +156,9 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
   state.StopPlay();  // reading moves the optics away from a play
   if (!source.cached) ChargeMediaRead(state, request.lba, static_cast<std::uint32_t>(end - request.lba));
   ReplyCursor cursor(command.in, command.inLength, !request.leaveBufferUntouched);
+  std::vector<std::uint8_t>& staged = state.stagedAudio;  // of frames [stagedFirst, stagedEnd), damaged
+  std::int32_t stagedFirst = 0;
+  std::int32_t stagedEnd = 0;
   for (std::int32_t lba = request.lba; lba < end;) {
     const Track& track = *disc.TrackAt(lba);
     // Audio frames with nothing between them come in one piece from the image.
@@ -163,7 +167,28 @@ Outcome ReadFrames(DriveState& state, const Command& command, const ReadRequest&
                                  : 1;
     const std::int64_t audioOffset = static_cast<std::int64_t>(lba) * kFrameBytes + source.pass.shiftBytes;
     bool read = true;
-    if (track.IsAudio() && request.audioUserData) {
+    if (track.IsAudio() && request.audioUserData && run == 1 && cursor.At() != nullptr) {
+      // Frames that each carry their sub-channel or error field: the track's stretch of the
+      // request is read from the image at once and handed out frame by frame, rather than one
+      // image read a frame. Where that read fails, each frame is read alone, to fail where it did.
+      if (lba >= stagedEnd) {
+        stagedFirst = lba;
+        stagedEnd = std::min(end, track.end);
+        const std::size_t bytes = static_cast<std::size_t>(stagedEnd - lba) * kFrameBytes;
+        if (staged.size() < bytes) staged.resize(bytes);
+        if (disc.ReadStream(audioOffset, staged.data(), bytes)) {
+          damage.Corrupt(audioOffset, staged.data(), static_cast<std::uint32_t>(bytes));
+        } else {
+          stagedEnd = lba;
+        }
+      }
+      if (lba < stagedEnd) {
+        cursor.Put(staged.data() + static_cast<std::size_t>(lba - stagedFirst) * kFrameBytes,
+                   static_cast<std::uint32_t>(kFrameBytes));
+      } else {
+        read = PutAudio(disc, damage, audioOffset, 1, cursor);
+      }
+    } else if (track.IsAudio() && request.audioUserData) {
       read = PutAudio(disc, damage, audioOffset, static_cast<std::uint32_t>(run), cursor);
     } else if (!track.IsAudio()) {
       read = PutDataFrame(disc, lba, request.dataFields, cursor);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "emulator/disc/disc_image.h"
 #include "emulator/faults/fault_injector.h"
@@ -39,6 +40,10 @@ struct DriveState {
   Clock::TimePoint playSince{};
 
   Clock::TimePoint commandArrival{};  // when the command being handled reached the drive
+
+  // A read's audio taken from the image ahead of the frames it goes out with; kept from one
+  // read to the next, so that no read pays for the memory again.
+  std::vector<std::uint8_t> stagedAudio;
 
   // Lets time pass for a playing disc: a play that reached its end has completed.
   void UpdatePlay();

@@ -1,5 +1,7 @@
 #include "ripper/disc/q_subchannel_decoder.h"
 
+#include <array>
+
 #include "cd/frame_sizes.h"
 
 namespace pelorin::ripper {
@@ -31,12 +33,22 @@ int Nibble(std::span<const std::uint8_t> bytes, int n) {
 }  // namespace
 
 std::uint16_t SubchannelCrc(std::span<const std::uint8_t> bytes) {
+  // A byte at a time from a table: the copy pass checks the Q of every frame it reads, and bit
+  // by bit that was a tenth of a one-pass rip.
+  static constexpr auto kTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      auto crc = static_cast<std::uint16_t>(byte << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+      }
+      table[byte] = crc;
+    }
+    return table;
+  }();
   std::uint16_t crc = 0;
   for (const std::uint8_t byte : bytes) {
-    crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kTable[static_cast<std::uint8_t>((crc >> 8) ^ byte)]);
   }
   return crc;
 }

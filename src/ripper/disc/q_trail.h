@@ -36,8 +36,20 @@ class QTrail final : public QListener {
   static constexpr std::uint8_t kGood = 2;
   static std::size_t Index(std::int32_t frame) { return static_cast<std::size_t>(frame); }
 
+  // A frame's position (ADR 1, nearly every frame), decoded once as it came: the pregaps and
+  // codes are decided by walking the whole trail, and decoding it all again took as long as a
+  // tenth of the disc's reading, after the last read.
+  struct Position {
+    std::uint8_t control = 0;
+    std::uint8_t track = 0;
+    std::uint8_t index = 0;
+    std::int32_t relative = 0;
+    std::int32_t absolute = 0;
+  };
+
   std::vector<std::uint8_t> seen_;
   std::vector<std::array<std::uint8_t, kQBytes>> bytes_;
+  std::vector<Position> positions_;  // of good ADR 1 frames
   std::int64_t seenFrames_ = 0;
   std::int64_t damagedFrames_ = 0;
 };

@@ -37,7 +37,10 @@ std::uint64_t FilePreparer::Footprint(std::uint64_t bytes) {
 
 FilePreparer::~FilePreparer() {
   for (File& file : files_) {
-    if (file.state != State::Making || !Finished(file)) continue;
+    const bool making = file.state == State::Making;
+    // A file taken or dropped may still have its thread, which Take did not wait to end.
+    if (file.thread && file.thread->Joinable()) file.thread->Join();
+    if (!making || !file.made) continue;
     std::error_code ec;
     std::filesystem::remove(file.hidden, ec);
   }
@@ -65,6 +68,7 @@ void FilePreparer::BeginFrom(std::size_t first) {
     if (!file.thread->Start([&file] {
           file.made = platform::CreateFileWithStorage(file.hidden, file.planned.bytes);
           file.settled.store(true);
+          file.settled.notify_all();
         })) {
       file.state = State::Dropped;
       return;
@@ -73,7 +77,9 @@ void FilePreparer::BeginFrom(std::size_t first) {
 }
 
 bool FilePreparer::Finished(File& file) {
-  file.thread->Join();
+  // The file is made once its thread says so; the thread's own end, which on a busy machine may
+  // come a scheduling slice later, is waited for only when the preparer goes.
+  file.settled.wait(false);
   file.state = State::Dropped;
   return file.made;
 }

@@ -45,7 +45,7 @@ class FilePreparer {
     Planned planned;
     std::filesystem::path hidden;
     State state = State::Waiting;
-    bool made = false;  // written by its thread, read once that has ended
+    bool made = false;  // written by its thread before `settled`, read once that is set
     // Set by its thread once the file's storage is taken, or could not be: from then on the
     // free space the file system reports has counted it.
     std::atomic<bool> settled{false};
@@ -59,7 +59,7 @@ class FilePreparer {
   // The storage, as the file system counts it, of a file of `bytes`: its blocks, rounded up
   // generously, so that what is left is never less than the sum says.
   static std::uint64_t Footprint(std::uint64_t bytes);
-  // Ends the file's thread; true when it made the file.
+  // Waits until the file's thread is done with it; true when it made the file.
   bool Finished(File& file);
 
   std::vector<File> files_;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cd/frame_sizes.h"
+#include "ripper/output/crc32.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -45,9 +46,7 @@ std::uint16_t FramePeak(const std::uint8_t* frame) {
   return static_cast<std::uint16_t>(std::max(-std::int32_t{low}, std::int32_t{high}));
 }
 
-std::uint32_t CrcOf(const std::uint8_t* bytes, std::size_t count) {
-  return static_cast<std::uint32_t>(crc32_z(0, bytes, count));
-}
+std::uint32_t CrcOf(const std::uint8_t* bytes, std::size_t count) { return Crc32Of(0, bytes, count); }
 
 }  // namespace
 
@@ -88,7 +87,7 @@ void TrackChecksums::Add(std::span<const std::uint8_t> audio) {
 
 std::uint32_t TrackChecksums::Crc() const {
   if (partialBytes_ == 0) return wholeFramesCrc_;
-  return static_cast<std::uint32_t>(crc32_z(wholeFramesCrc_, partial_.data(), partialBytes_));
+  return Crc32Of(wholeFramesCrc_, partial_.data(), partialBytes_);
 }
 
 }  // namespace pelorin::ripper

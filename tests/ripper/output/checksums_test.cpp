@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string_view>
@@ -43,6 +44,29 @@ TEST(RipperCrc32Test, MatchesTheCheckValuesOfTheCommonCrc) {
   split.Add({});
   split.Add(Bytes("56789"));
   EXPECT_EQ(split.Value(), 0xCBF43926u);
+}
+
+// Every length around the 16- and 64-byte steps the folding works in, from every alignment, and
+// a frame and a slot of the pipeline, each joined onto a CRC already begun: the same as zlib's.
+TEST(RipperCrc32Test, FoldingAgreesWithZlibAtEveryLengthAndAlignment) {
+  std::vector<std::uint8_t> bytes(4 * 2352 + 64);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (const std::size_t n : {2351u, 2352u, 2353u, 4 * 2352u}) lengths.push_back(n);
+  for (const std::size_t length : lengths) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      for (const std::uint32_t before : {0u, 0xCBF43926u}) {
+        const auto expected = static_cast<std::uint32_t>(
+            crc32_z(before, length == 0 ? reinterpret_cast<const Bytef*>("") : bytes.data() + at, length));
+        ASSERT_EQ(Crc32Of(before, bytes.data() + at, length), expected) << length << " bytes from " << at;
+      }
+    }
+  }
 }
 
 // A first track of 2942 samples: only samples 2940, 2941 and 2942 count, each multiplied by
