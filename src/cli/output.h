@@ -2,6 +2,7 @@
 // error, each written at once so that pipes and terminals see events as they happen.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "cli/exit_status.h"
@@ -14,5 +15,8 @@ ExitStatus Fail(ExitStatus status, std::string_view message);
 // Writes "pelorin: <message>" on standard error, each line break kept and every other control
 // character escaped: something the user should know that is no failure.
 void Notice(std::string_view message);
+// Text from outside (a database's answer, a name in a file the user was given) as a report shows
+// it: every control character a space, so that it cannot drive a terminal.
+std::string Shown(std::string_view text);
 
 }  // namespace pelorin::cli

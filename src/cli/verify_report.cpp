@@ -4,6 +4,7 @@
 
 #include "cd/frame_sizes.h"
 #include "cli/json_writer.h"
+#include "cli/output.h"
 #include "cli/rip_report.h"
 
 namespace pelorin::cli {
@@ -16,16 +17,6 @@ std::string Hex(std::uint32_t value) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", value);
   return text;
-}
-
-// File names come from a sheet the user was given: the terminal sees no control character.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? ' ' : c;
-  }
-  return out;
 }
 
 std::string_view VerdictKey(RipVerdict::Kind kind) {

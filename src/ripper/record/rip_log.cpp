@@ -175,6 +175,7 @@ void FileSection(std::string& text, const FileResult& file, const CtdbResult& ct
 void CtdbSection(std::string& text, const CtdbResult& ctdb) {
   text += "\nCUETools database\n";
   Line(text, "Verdict", CtdbVerdictText(ctdb));
+  if (!ctdb.tracks.empty()) Line(text, "Tracks", CtdbTracksText(ctdb));
   if (!ctdb.repaired.empty()) Line(text, "Repaired", Spans(ctdb.repaired));
 }
 
