@@ -1,6 +1,20 @@
 #include "ripper/record/rip_summary.h"
 
+#include "drive/frame_math.h"
+
 namespace pelorin::ripper {
+
+std::string FrameSpansText(const std::vector<FrameSpan>& spans) {
+  if (spans.empty()) return "none";
+  std::string text;
+  for (const FrameSpan& span : spans) {
+    if (!text.empty()) text += ", ";
+    const std::int32_t last = span.end - 1;
+    text += FormatMSF(span.first) + "-" + FormatMSF(last) + " (frames " + std::to_string(span.first) + "-" +
+            std::to_string(last) + ")";
+  }
+  return text;
+}
 
 std::string CtdbUnprovenText(const CtdbResult& result, bool everyTrackAccurate) {
   if (result.kind != CtdbResult::Kind::Differs || everyTrackAccurate) return {};

@@ -25,6 +25,9 @@ struct FrameSpan {
   bool operator==(const FrameSpan&) const = default;
 };
 
+// Spans as MM:SS:FF of their first and last frame, and the frames themselves; "none".
+std::string FrameSpansText(const std::vector<FrameSpan>& spans);
+
 // What the secure passes did for one file beyond its copy.
 struct SecureResult {
   bool tested = false;                   // a test pass was read and compared with the copy
