@@ -312,8 +312,8 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// `name`'s bytes into `made`, a new file beside it that nothing else has opened, flushed to the
-// disk, with the original's permissions.
+// `name`'s bytes into `made`, a new file beside it that nothing else has opened; nothing is left
+// at `made` when that fails.
 bool CopyAside(const fs::path& folder, const std::string& name, const fs::path& made) {
   const OwnedFile in(platform::OpenPlainFileIn(folder, name));
   if (!in || !platform::CreateNewFile(made)) return false;
@@ -329,8 +329,8 @@ bool CopyAside(const fs::path& folder, const std::string& name, const fs::path& 
     copied = std::fclose(out.release()) == 0 && copied;
   }
   std::error_code error;
-  fs::permissions(made, fs::status(folder / name, error).permissions(), error);
-  return copied && !error && platform::SyncFile(made);
+  if (!copied) fs::remove(made, error);
+  return copied;
 }
 
 // The files' mended copies while they wait to be confirmed: removed unless they took the
@@ -397,11 +397,11 @@ VerifyRepair RepairFiles(const fs::path& folder, std::vector<FileEntry> files, c
     });
     if (!touched) continue;
     const fs::path made = TemporaryPath(folder / file.name);
-    copies.List().push_back({i, made});
     if (!CopyAside(folder, file.name, made)) {
       repair.why = file.name + " could not be copied beside itself to be mended";
       return repair;
     }
+    copies.List().push_back({i, made});
     mended.push_back(part);
     mended.back().path = made.string();
   }
@@ -410,8 +410,11 @@ VerifyRepair RepairFiles(const fs::path& folder, std::vector<FileEntry> files, c
     return repair;
   }
   for (const auto& copy : copies.List()) {
+    // A mended FLAC file is a new file again: it takes the original's permissions here.
+    std::error_code error;
+    fs::permissions(copy.made, fs::status(folder / files[copy.file].name, error).permissions(), error);
     auto opened = RipFileAudio::Open(folder, copy.made.filename().string());
-    if (!opened.Ok() || !platform::SyncFile(copy.made)) {
+    if (error || !opened.Ok() || !platform::SyncFile(copy.made)) {
       repair.why = files[copy.file].name + "'s mended copy cannot be read back";
       return repair;
     }
