@@ -8,10 +8,11 @@
 #include <system_error>
 
 #include "cd/frame_sizes.h"
+#include "engine/wav_header.h"
+#include "platform/file_storage.h"
 #include "ripper/accuraterip/accurate_rip_checksums.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
-#include "platform/file_storage.h"
 #include "ripper/musicbrainz/musicbrainz_disc_id.h"
 #include "ripper/output/crc32.h"
 #include "ripper/output/temporary_names.h"
@@ -396,6 +397,11 @@ VerifyRepair RepairFiles(const fs::path& folder, std::vector<FileEntry> files, c
       return fix.word >= part.streamWord && fix.word < part.streamWord + part.words;
     });
     if (!touched) continue;
+    // The mending finds a WAV file's frames where a rip puts them, after the canonical header.
+    if (const auto audioAt = file.audio->WavAudioAt(); audioAt && *audioAt != kWavHeaderBytes) {
+      repair.why = file.name + " holds other chunks before its audio than the header a rip writes, and is not mended";
+      return repair;
+    }
     const fs::path made = TemporaryPath(folder / file.name);
     if (!CopyAside(folder, file.name, made)) {
       repair.why = file.name + " could not be copied beside itself to be mended";

@@ -294,8 +294,9 @@ TEST(CliCtdbRipProcessTest, AVerifyRepairMendsEarlierFilesToTheDiscsBytes) {
   EXPECT_EQ(RunProcess({"metaflac", "--export-tags-to=-", out + "/flac/track02.flac"}).out, tags);
 }
 
-// A repair the parity cannot make, or one whose result the checksum does not confirm, leaves
-// every file as it was, to the byte and to its time.
+// A repair the parity cannot make, one whose result the checksum does not confirm, or one of a
+// file the mending cannot place its frames in, leaves every file as it was, to the byte and to
+// its time.
 TEST(CliCtdbRipProcessTest, ARepairThatCannotBeConfirmedChangesNothing) {
   TempDir dir;
   const auto bin = WriteDisc(dir);
@@ -313,16 +314,26 @@ TEST(CliCtdbRipProcessTest, ARepairThatCannotBeConfirmedChangesNothing) {
     const char* name;
     std::int32_t end;  // of the damage from frame 1500
     const std::string& parity;
+    bool chunkBeforeAudio;  // the damaged file given a chunk between its header and its audio
     const char* why;
   } cases[] = {
-      {"past the parity's limit", 1590, parity, "hold more than 8 damaged words"},
-      {"a hostile parity", 1520, hostile, "does not give its checksum"},
+      {"past the parity's limit", 1590, parity, false, "hold more than 8 damaged words"},
+      {"a hostile parity", 1520, hostile, false, "does not give its checksum"},
+      {"a chunk before the audio", 1520, parity, true, "holds other chunks before its audio"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteDamagedDisc(dir, bin, 1500, c.end, true);
     const std::string out = dir.File(std::string("rip-") + c.name);
     ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("damaged.cue"), "--out", out, "--offline"}).status, 0);
+    if (c.chunkBeforeAudio) {
+      auto wav = ReadBytes(out + "/track02.wav");
+      const std::vector<std::uint8_t> list{'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+      wav.insert(wav.begin() + 36, list.begin(), list.end());
+      wav[4] = static_cast<std::uint8_t>(wav[4] + list.size());
+      std::ofstream(out + "/track02.wav", std::ios::binary)
+          .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
     LoopbackHttpServer server;
     server.Serve(kLookup, {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true, true))});
     server.Serve("/parity/8", {.status = 200, .body = c.parity});

@@ -91,6 +91,8 @@ class WavFile final : public RipFileAudio {
     return Done{};
   }
 
+  std::optional<std::uint64_t> WavAudioAt() const override { return dataAt_; }
+
  private:
   std::uint64_t dataAt_;
 };
