@@ -33,12 +33,29 @@ constexpr std::int32_t kLeadOut = 3000;
 const std::vector<std::int32_t> kStarts{0, 1200, 2000};
 const char* const kToc = "0:1200:2000:3000";
 
-std::vector<std::uint8_t> WriteDisc(const TempDir& dir) {
-  WriteBin(dir.Path() / "disc.bin", kLeadOut, 31);
-  WriteText(dir.Path() / "disc.cue",
-            "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 "
-            "00:16:00\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n");
+// A disc of three tracks; the repairs of earlier files take a shorter one (of 78 rows, the
+// database's code needing 64), as each of them reads it several times.
+struct DiscShape {
+  std::int32_t leadOut;
+  std::vector<std::int32_t> starts;
+  std::string toc;
+  std::string cue;  // the tracks' INDEX 01 lines after FILE
+};
+const DiscShape kDisc{kLeadOut, kStarts, kToc,
+                      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:16:00\n"
+                      "  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n"};
+const DiscShape kShortDisc{800, {0, 300, 550}, "0:300:550:800",
+                           "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
+                           "  TRACK 03 AUDIO\n    INDEX 01 00:07:25\n"};
+
+std::vector<std::uint8_t> WriteDisc(const TempDir& dir, const DiscShape& shape = kDisc) {
+  WriteBin(dir.Path() / "disc.bin", shape.leadOut, 31);
+  WriteText(dir.Path() / "disc.cue", "FILE \"disc.bin\" BINARY\n" + shape.cue);
   return ReadBytes(dir.Path() / "disc.bin");
+}
+
+std::string LookupOf(const DiscShape& shape) {
+  return "/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=" + shape.toc;
 }
 
 std::vector<std::uint16_t> Words(const std::vector<std::uint8_t>& bytes) {
@@ -67,19 +84,20 @@ std::string Crc(const std::vector<std::uint8_t>& bin, std::int64_t first, std::i
 // The entry a submitter whose audio sits `shift` samples later than the image's would make; its
 // track CRCs are the region's parts between the tracks' starts.
 std::string Entry(const std::vector<std::uint8_t>& bin, int id, int confidence, int shift, bool parity,
-                  bool trackCrcs = false) {
+                  bool trackCrcs = false, const DiscShape& shape = kDisc) {
   const auto words = Words(bin);
   const ctdb::ByteRange region = ctdb::RegionBytes(static_cast<std::int64_t>(words.size()), 2 * shift);
+  const auto& starts = shape.starts;
   std::string tracks;
-  for (std::size_t i = 0; trackCrcs && i < kStarts.size(); ++i) {
-    const std::int64_t first = i == 0 ? region.offset : std::int64_t{kStarts[i]} * kFrameBytes + 4 * shift;
+  for (std::size_t i = 0; trackCrcs && i < starts.size(); ++i) {
+    const std::int64_t first = i == 0 ? region.offset : std::int64_t{starts[i]} * kFrameBytes + 4 * shift;
     const std::int64_t end =
-        i + 1 == kStarts.size() ? region.offset + region.length : std::int64_t{kStarts[i + 1]} * kFrameBytes + 4 * shift;
-    tracks += (i == 0 ? " trackcrcs=\"" : " ") + Crc(bin, first, end) + (i + 1 == kStarts.size() ? "\"" : "");
+        i + 1 == starts.size() ? region.offset + region.length : std::int64_t{starts[i + 1]} * kFrameBytes + 4 * shift;
+    tracks += (i == 0 ? " trackcrcs=\"" : " ") + Crc(bin, first, end) + (i + 1 == starts.size() ? "\"" : "");
   }
   return "<entry id=\"" + std::to_string(id) + "\" crc32=\"" + Crc(bin, region.offset, region.offset + region.length) +
          "\" confidence=\"" + std::to_string(confidence) + "\" npar=\"16\" stride=\"5880\" syndrome=\"" +
-         Base64(ctdb::testing::ReferenceColumn(words, 0, 2 * shift)) + "\" toc=\"" + kToc + "\"" +
+         Base64(ctdb::testing::ReferenceColumn(words, 0, 2 * shift)) + "\" toc=\"" + shape.toc + "\"" +
          (parity ? " hasparity=\"/parity/" + std::to_string(id) + "\"" : "") + tracks + "/>";
 }
 
@@ -88,7 +106,7 @@ std::string Document(const std::string& entries) {
          entries + "</ctdb>";
 }
 
-const std::string kLookup = std::string("/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=") + kToc;
+const std::string kLookup = LookupOf(kDisc);
 
 std::string DiscId() {
   ripper::DiscLayout disc;
@@ -244,9 +262,9 @@ std::vector<std::uint8_t> DecodedFlac(const std::string& path) {
   return {raw.begin(), raw.end()};
 }
 
-std::vector<std::uint8_t> TrackOf(const std::vector<std::uint8_t>& bin, std::size_t i) {
-  const std::int32_t end = i + 1 < kStarts.size() ? kStarts[i + 1] : kLeadOut;
-  return {bin.begin() + std::int64_t{kStarts[i]} * kFrameBytes, bin.begin() + std::int64_t{end} * kFrameBytes};
+std::vector<std::uint8_t> TrackOf(const std::vector<std::uint8_t>& bin, std::size_t i, const DiscShape& shape) {
+  const std::int32_t end = i + 1 < shape.starts.size() ? shape.starts[i + 1] : shape.leadOut;
+  return {bin.begin() + std::int64_t{shape.starts[i]} * kFrameBytes, bin.begin() + std::int64_t{end} * kFrameBytes};
 }
 
 // Files damaged the same way on every read, as an earlier rip left them: the database's track
@@ -254,14 +272,14 @@ std::vector<std::uint8_t> TrackOf(const std::vector<std::uint8_t>& bin, std::siz
 // disc's bytes, a FLAC file keeping its tags.
 TEST(CliCtdbRipProcessTest, AVerifyRepairMendsEarlierFilesToTheDiscsBytes) {
   TempDir dir;
-  const auto bin = WriteDisc(dir);
-  WriteDamagedDisc(dir, bin, 1500, 1580);  // eight strides in a row: the most one parity mends
+  const auto bin = WriteDisc(dir, kShortDisc);
+  WriteDamagedDisc(dir, bin, 320, 400, true);  // eight strides in a row: the most one parity mends
   const std::string out = dir.File("rip");
   ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("damaged.cue"), "--out", out, "-f", "wav,flac", "--offline"}).status, 0);
   ASSERT_EQ(RunProcess({"metaflac", "--set-tag=COMMENT=kept through the repair", out + "/flac/track02.flac"}).status, 0);
   const std::string tags = RunProcess({"metaflac", "--export-tags-to=-", out + "/flac/track02.flac"}).out;
   LoopbackHttpServer server;
-  server.Serve(kLookup, {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true, true))});
+  server.Serve(LookupOf(kShortDisc), {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true, true, kShortDisc))});
   server.Serve("/parity/8", {.status = 200, .body = ctdb::testing::ReferenceParityFile(Words(bin), 16)});
   const std::vector<std::string> env{"PELORIN_CTDB_URL=" + server.BaseUrl()};
 
@@ -283,9 +301,9 @@ TEST(CliCtdbRipProcessTest, AVerifyRepairMendsEarlierFilesToTheDiscsBytes) {
     EXPECT_EQ(result["ctdb"]["verdict"], "accurate");
     EXPECT_EQ(result["ctdb"]["repaired"].size(), 1u);
     EXPECT_EQ(result["verdict"], "proven");
-    for (std::size_t i = 0; i < kStarts.size(); ++i) {
+    for (std::size_t i = 0; i < kShortDisc.starts.size(); ++i) {
       const std::string file = out + "/" + format + "/track0" + std::to_string(i + 1) + "." + format;
-      EXPECT_TRUE((format == "wav" ? WavAudio(file) : DecodedFlac(file)) == TrackOf(bin, i)) << file;
+      EXPECT_TRUE((format == "wav" ? WavAudio(file) : DecodedFlac(file)) == TrackOf(bin, i, kShortDisc)) << file;
     }
     std::size_t left = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out + "/" + format)) left += entry.path().filename().string()[0] == '.';
@@ -299,11 +317,11 @@ TEST(CliCtdbRipProcessTest, AVerifyRepairMendsEarlierFilesToTheDiscsBytes) {
 // its time.
 TEST(CliCtdbRipProcessTest, ARepairThatCannotBeConfirmedChangesNothing) {
   TempDir dir;
-  const auto bin = WriteDisc(dir);
+  const auto bin = WriteDisc(dir, kShortDisc);
   const std::string parity = ctdb::testing::ReferenceParityFile(Words(bin), 16);
   // The parity of audio three words apart from the disc in a column the damage does not reach.
   std::vector<std::uint8_t> other = bin;
-  for (const int row : {200, 201, 202}) other[2 * (std::size_t{ctdb::kStrideWords} * row + 100)] ^= 0x11;
+  for (const int row : {60, 61, 62}) other[2 * (std::size_t{ctdb::kStrideWords} * row + 100)] ^= 0x11;
   std::string hostile = parity;
   const auto column = ctdb::testing::ReferenceColumn(Words(other), 100, 0, 16);
   for (std::size_t j = 0; j < column.size(); ++j) {
@@ -312,18 +330,18 @@ TEST(CliCtdbRipProcessTest, ARepairThatCannotBeConfirmedChangesNothing) {
   }
   const struct {
     const char* name;
-    std::int32_t end;  // of the damage from frame 1500
+    std::int32_t end;  // of the damage from frame 320
     const std::string& parity;
     bool chunkBeforeAudio;  // the damaged file given a chunk between its header and its audio
     const char* why;
   } cases[] = {
-      {"past the parity's limit", 1590, parity, false, "hold more than 8 damaged words"},
-      {"a hostile parity", 1520, hostile, false, "does not give its checksum"},
-      {"a chunk before the audio", 1520, parity, true, "holds other chunks before its audio"},
+      {"past the parity's limit", 410, parity, false, "hold more than 8 damaged words"},
+      {"a hostile parity", 340, hostile, false, "does not give its checksum"},
+      {"a chunk before the audio", 340, parity, true, "holds other chunks before its audio"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteDamagedDisc(dir, bin, 1500, c.end, true);
+    WriteDamagedDisc(dir, bin, 320, c.end, true);
     const std::string out = dir.File(std::string("rip-") + c.name);
     ASSERT_EQ(RunPelorin({"rip", "--image", dir.File("damaged.cue"), "--out", out, "--offline"}).status, 0);
     if (c.chunkBeforeAudio) {
@@ -335,7 +353,7 @@ TEST(CliCtdbRipProcessTest, ARepairThatCannotBeConfirmedChangesNothing) {
           .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     }
     LoopbackHttpServer server;
-    server.Serve(kLookup, {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true, true))});
+    server.Serve(LookupOf(kShortDisc), {.status = 200, .body = Document(Entry(bin, 8, 3, 0, true, true, kShortDisc))});
     server.Serve("/parity/8", {.status = 200, .body = c.parity});
     std::map<std::string, std::pair<std::vector<std::uint8_t>, std::filesystem::file_time_type>> files;
     for (const auto& entry : std::filesystem::directory_iterator(out)) {
