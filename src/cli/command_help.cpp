@@ -41,7 +41,8 @@ constexpr std::array<CommandText, 18> kCommandTexts{{
      "run another program with a virtual drive in place of a device node"},
     {Command::Verify, "verify CUE|FOLDER",
      "the files of an earlier rip (WAV or FLAC) checked against the AccurateRip\n"
-     "database, track by track as a rip is"},
+     "database, track by track as a rip is, and the CUETools database; --repair\n"
+     "mends what the latter finds damaged"},
     {Command::VerifyLog, "verify-log FILE", "whether a rip log's checksum line proves the log unchanged"},
     {Command::Config, "config",
      "the defaults in force for rip and where each came from: the default,\n"
@@ -176,7 +177,11 @@ std::string CommandHelp(Command command) {
   std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + Entry("", text.summary).substr(2);
   if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";
   if (command == Command::Verify) {
-    return out + "\nIt needs no drive. Options:\n" + Entry("--json", "one JSON object on standard output instead of text");
+    return out + "\nIt needs no drive. Options:\n" + Entry("--json", "one JSON object on standard output instead of text") +
+           Entry("--repair",
+                 "mend damage the CUETools database finds, from its parity: each mended\n"
+                 "file takes the old one's place only once the database's checksum (and\n"
+                 "AccurateRip's, where it knows the pressing) confirms it");
   }
   if (command == Command::Config) {
     return out + "\nIt needs no drive. pelorin.conf holds KEY = VALUE lines (# starts a comment); the keys\n"

@@ -28,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 22> kCommands{{
 }};
 
 // Options that take a value, and the commands they belong to (empty: every command).
-enum class Scope { Any, Rip, Json, OffsetFind, Toc, LookUp };
+enum class Scope { Any, Rip, Json, OffsetFind, Toc, LookUp, Verify };
 
 struct OptionSpec {
   std::string_view name;
@@ -36,7 +36,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 34> kOptions{{
+constexpr std::array<OptionSpec, 35> kOptions{{
     {"--drive", true, Scope::Any},       {"--image", true, Scope::Any},     {"--virtual", false, Scope::Any},
     {"--log", true, Scope::Any},         {"--json", false, Scope::Json},    {"--events", false, Scope::Rip},
     {"--tracks", true, Scope::Rip},      {"--range", true, Scope::Rip},     {"--out", true, Scope::Rip},
@@ -47,7 +47,7 @@ constexpr std::array<OptionSpec, 34> kOptions{{
     {"--single-pass", false, Scope::Rip}, {"--offline", false, Scope::LookUp},
     {"-h", false, Scope::Any},           {"--", false, Scope::Any},
     {"--version", false, Scope::Any},    {"-V", false, Scope::Any},
-    {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},
+    {"--release", true, Scope::Rip},     {"--scan", false, Scope::Toc},      {"--repair", false, Scope::Verify},
     {"--no-picture", false, Scope::Rip},
     {"--id3", true, Scope::Rip},         {"--embed-cover", false, Scope::Rip},
     // The records' names, and the tray once the rip is over.
@@ -115,6 +115,7 @@ bool InScope(Scope scope, Command command) {
     case Scope::LookUp: return command == Command::Rip || command == Command::Info;
     case Scope::OffsetFind: return command == Command::OffsetFind;
     case Scope::Toc: return command == Command::Toc;
+    case Scope::Verify: return command == Command::Verify;
   }
   return false;
 }
@@ -159,6 +160,7 @@ std::string Apply(CommandLine& line, const GivenOption& given) {
   if (name == "--offline") line.offline = true;
   if (name == "--no-picture") line.rip.picture = false;
   if (name == "--scan") line.scan = true;
+  if (name == "--repair") line.repair = true;
   if (name == "--embed-cover") line.tagging.embedCover = true;
   if (name == "--eject" || name == "--no-eject") line.eject = name == "--eject";
   if (!given.spec->takesValue) return {};

@@ -50,6 +50,7 @@ struct CommandLine {
   std::int16_t speed = 0;            // speed N
   std::string verifyLog;             // verify-log FILE
   std::string verifyTarget;          // verify CUE|FOLDER
+  bool repair = false;               // verify --repair: mend from the CUETools database's parity
   ripper::RipRequest rip;
   ripper::RipTuning tuning;
   std::optional<std::int32_t> offset;  // --offset: the drive's read offset, used and remembered

@@ -3,22 +3,13 @@
 #include <cstdio>
 
 #include "cli/json_writer.h"
+#include "cli/output.h"
 #include "ripper/accuraterip/other_pressings.h"
 
 namespace pelorin::cli {
 namespace {
 
 using State = ripper::DatabaseAnswer::State;
-
-// The databases' and the disc's texts may hold anything: the terminal sees no control character.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? ' ' : c;
-  }
-  return out;
-}
 
 std::string Hex(std::uint32_t value) {
   char text[9];

@@ -10,6 +10,15 @@ void WriteOut(std::string_view text) {
   std::fflush(stdout);
 }
 
+std::string Shown(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x20 || byte == 0x7F ? ' ' : c;
+  }
+  return out;
+}
+
 namespace {
 
 void WriteError(std::string_view message, bool keepLineBreaks) {

@@ -18,5 +18,8 @@ void Warn(const std::string& message);
 // Writes "pelorin: <message>" on standard error, each line break kept and every other control
 // character escaped: something the user should know that is no failure.
 void Notice(std::string_view message);
+// Text from outside (a database's answer, a name in a file the user was given) as a report shows
+// it: every control character a space, so that it cannot drive a terminal.
+std::string Shown(std::string_view text);
 
 }  // namespace pelorin::cli

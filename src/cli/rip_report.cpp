@@ -255,6 +255,12 @@ void CtdbJson(JsonWriter& json, const ripper::CtdbResult& ctdb) {
   json.Key("shift").Number(ctdb.shift);
   Spans(json, "repaired", ctdb.repaired);
   json.Key("repaired_samples").Number(ctdb.repairedSamples);
+  json.Key("tracks").BeginArray();
+  for (const ripper::CtdbTrack& track : ctdb.tracks) {
+    json.BeginObject().Key("number").Number(track.number).Key("crc32").String(Hex(track.crc));
+    json.Key("matches").Bool(track.confidence > 0).Key("confidence").Number(track.confidence).EndObject();
+  }
+  json.EndArray();
   json.Key("text").String(ripper::CtdbVerdictText(ctdb));
   json.EndObject();
 }
@@ -312,6 +318,7 @@ std::string SummaryText(const RipSummary& summary) {
   }
   text += whereabouts;
   text += "CUETools database: " + ripper::CtdbVerdictText(summary.ctdb) + "\n";
+  if (!summary.ctdb.tracks.empty()) text += "  its track checksums: " + ripper::CtdbTracksText(summary.ctdb) + "\n";
   if (summary.runFailure) {
     text += "The extraction did not start: " + std::string(ripper::ExtractStatusWords(*summary.runFailure)) + "\n";
   }

@@ -12,7 +12,8 @@ namespace pelorin::cli {
 ExitStatus RunVerify(const CommandLine& line) {
   const ripper::VerifyRequest request{
       .target = line.verifyTarget,
-      .version = std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor)};
+      .version = std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor),
+      .repair = line.repair};
   const auto verified = ripper::VerifyRip(request);
   if (!verified.Ok()) return Fail(ExitStatus::Usage, "verify: " + verified.Error());
   WriteOut(line.json ? VerifyJson(*verified) + "\n" : VerifyText(*verified));

@@ -4,6 +4,7 @@
 
 #include "cd/frame_sizes.h"
 #include "cli/json_writer.h"
+#include "cli/output.h"
 #include "cli/rip_report.h"
 
 namespace pelorin::cli {
@@ -16,16 +17,6 @@ std::string Hex(std::uint32_t value) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", value);
   return text;
-}
-
-// File names come from a sheet the user was given: the terminal sees no control character.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? ' ' : c;
-  }
-  return out;
 }
 
 std::string_view VerdictKey(RipVerdict::Kind kind) {
@@ -82,6 +73,19 @@ std::string VerifyText(const ripper::RipVerification& verification) {
   text += std::to_string(accurate) + " of " + std::to_string(verification.tracks.size()) +
           " tracks accurately ripped\n";
   text += "CUETools database: " + Shown(ripper::CtdbVerdictText(verification.ctdb)) + "\n";
+  if (!verification.ctdb.tracks.empty()) {
+    text += "  its track checksums: " + ripper::CtdbTracksText(verification.ctdb) + "\n";
+  }
+  if (const auto& repair = verification.repair) {
+    if (repair->written) {
+      std::string files;
+      for (const std::string& file : repair->files) files += (files.empty() ? "" : ", ") + Shown(file);
+      text += "Repaired from the CUETools database's parity: " + files + "; frames " +
+              ripper::FrameSpansText(verification.ctdb.repaired) + ", " + std::to_string(verification.ctdb.repairedSamples) +
+              " samples; confirmed by " + repair->confirmedBy + "\n";
+    }
+    if (!repair->why.empty()) text += (repair->written ? "  but " : "Not repaired: ") + Shown(repair->why) + "\n";
+  }
   return text;
 }
 
@@ -121,6 +125,18 @@ std::string VerifyJson(const ripper::RipVerification& verification) {
   }
   json.EndArray();
   CtdbJson(json, verification.ctdb);
+  json.Key("repair");
+  if (const auto& repair = verification.repair) {
+    json.BeginObject().Key("written").Bool(repair->written).Key("files").BeginArray();
+    for (const std::string& file : repair->files) json.String(file);
+    json.EndArray().Key("confirmed_by");
+    repair->confirmedBy.empty() ? json.Null() : json.String(repair->confirmedBy);
+    json.Key("why");
+    repair->why.empty() ? json.Null() : json.String(repair->why);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
   json.Key("verdict").String(VerdictKey(verification.verdict.kind));
   json.Key("why");
   verification.verdict.why.empty() ? json.Null() : json.String(verification.verdict.why);

@@ -12,6 +12,7 @@ std::string VerifyText(const ripper::RipVerification& verification);
 // {"verify":{"cue_sheet":...,"log":...,"disc":{cddb_id, musicbrainz_id, accuraterip_id,
 // accuraterip_lookup, leadout},"tracks":[{number, file, frames, frames_read, crc32,
 // accuraterip_v1, accuraterip_v2, accuraterip{...as a rip's}, complete, problem}],
+// "ctdb":{...as a rip's},"repair":null|{written, files, confirmed_by, why},
 // "verdict":"proven|unproven|incomplete","why":...}}
 std::string VerifyJson(const ripper::RipVerification& verification);
 

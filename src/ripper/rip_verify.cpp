@@ -8,11 +8,14 @@
 #include <system_error>
 
 #include "cd/frame_sizes.h"
+#include "engine/wav_header.h"
+#include "platform/file_storage.h"
 #include "ripper/accuraterip/accurate_rip_checksums.h"
 #include "ripper/accuraterip/accurate_rip_disc_id.h"
 #include "ripper/accuraterip/accurate_rip_lookup.h"
 #include "ripper/musicbrainz/musicbrainz_disc_id.h"
 #include "ripper/output/crc32.h"
+#include "ripper/output/temporary_names.h"
 #include "ripper/secure/ctdb_pass.h"
 #include "ripper/verify/log_toc.h"
 #include "ripper/verify/rip_cue.h"
@@ -197,24 +200,286 @@ RipVerdict Judge(const std::vector<VerifiedTrack>& tracks, const CtdbResult& ctd
   return {why.empty() ? RipVerdict::Kind::Proven : RipVerdict::Kind::Unproven, std::move(why)};
 }
 
-// The CUETools database judges the disc's audio as a whole: from the first audio track's INDEX 01
-// to the last one's end, as the files hold it.
-void JudgeByTheSecondDatabase(const DiscLayout& disc, const std::vector<TrackSpan>& spans,
-                              const std::vector<FileEntry>& files, const std::string& version,
-                              RipVerification& verification) {
-  const CtdbContext context = AskCtdb(disc, false, {}, version);
-  const std::string lookup = LookupWords(context.lookup);
-  std::optional<std::uint64_t> from, to;
+// Bytes [first, end) of the stream that the CUETools database judges as a whole: from the first
+// audio track's INDEX 01 to the last one's end, as the files hold it.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> DiscAudioBytes(const std::vector<TrackSpan>& spans) {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> bytes;
   for (const TrackSpan& span : spans) {
     if (!span.cue->audio) continue;
-    if (!from) from = span.first;
-    to = span.end;
+    if (!bytes) bytes.emplace(span.first, span.end);
+    bytes->second = span.end;
   }
-  verification.ctdb = JudgeAudioByCtdb(context, [&](const std::function<void(std::span<const std::uint8_t>)>& take) {
-    return from && ReadStream(files, *from, *to, take).Ok();
-  });
+  return bytes;
+}
+
+AudioStream DiscAudio(const std::vector<TrackSpan>& spans, const std::vector<FileEntry>& files) {
+  return [bytes = DiscAudioBytes(spans), &files](const std::function<void(std::span<const std::uint8_t>)>& take) {
+    return bytes && ReadStream(files, bytes->first, bytes->second, take).Ok();
+  };
+}
+
+void JudgeByTheSecondDatabase(const CtdbContext& context, const std::vector<TrackSpan>& spans,
+                              const std::vector<FileEntry>& files, RipVerification& verification) {
+  verification.ctdb = JudgeAudioByCtdb(context, DiscAudio(spans, files));
   verification.ctdb.id = context.toc ? context.toc->id : std::string();
-  verification.ctdb.lookup = lookup;
+  verification.ctdb.lookup = LookupWords(context.lookup);
+}
+
+// What both databases said of the disc, asked once: the files are judged by it as they are, and
+// again once mended.
+struct Answers {
+  AccurateRipLookup accurateRip;
+  std::optional<CtdbContext> ctdb;  // nothing when the disc is not known well enough to ask
+};
+
+// Every audio track's checksums from the files as they stand, and both databases' words on them.
+void JudgeFiles(const std::vector<FileEntry>& files, const std::vector<TrackSpan>& spans, const CueSheetFiles& sheet,
+                const Answers& answers, RipVerification& verification) {
+  const DiscLayout& disc = verification.disc;
+  const AccurateRipLookup& lookup = answers.accurateRip;
+  const std::uint64_t at = files.empty() ? 0 : files.back().end;
+  verification.tracks.clear();
+  const int firstAudio = disc.FirstAudioTrack();
+  const int lastAudio = disc.LastAudioTrack();
+  for (const TrackSpan& span : spans) {
+    if (!span.cue->audio) continue;
+    const TrackEntry& entry = *disc.Find(span.cue->number);
+    VerifiedTrack track{.number = entry.number,
+                        .file = sheet.files[span.cue->file],
+                        .frames = static_cast<std::uint32_t>(entry.length),
+                        .bytesRead = 0,
+                        .crc32 = 0,
+                        .accurateRipV1 = {},
+                        .accurateRipV2 = {},
+                        .accurateRip = {},
+                        .otherPressings = {},
+                        .problem = {}};
+    const std::uint64_t wanted = std::uint64_t{track.frames} * kFrameBytes;
+    AccurateRip sums(track.frames * kSamplesPerFrame, entry.number == firstAudio, entry.number == lastAudio);
+    Crc32 crc;
+    const auto read = ReadStream(files, span.first, span.end, [&](std::span<const std::uint8_t> piece) {
+      track.bytesRead += piece.size();
+      if (track.bytesRead <= wanted) sums.Add(piece);
+      crc.Add(piece);
+    });
+    track.crc32 = crc.Value();
+    if (!files[span.cue->file].audio) {
+      track.problem = files[span.cue->file].problem;
+    } else if (!read.Ok()) {
+      track.problem = read.Error();
+    } else if (track.bytesRead != wanted) {
+      const std::uint64_t frames = track.bytesRead / kFrameBytes;
+      track.problem = track.file + (track.bytesRead < wanted ? " is short: " : " is longer than the track: ") +
+                      std::to_string(frames) + " frames" +
+                      (track.bytesRead % kFrameBytes != 0 ? " and " + std::to_string(track.bytesRead % kFrameBytes) + " bytes" : "") +
+                      " of the track's " + std::to_string(track.frames);
+    }
+    const int index = AccurateRipTrackIndex(disc, entry.number);
+    if (!track.problem.empty()) {
+      track.accurateRip = {.kind = AccurateRipVerdict::Kind::NotVerified, .reason = "the files do not hold the whole track"};
+    } else {
+      track.accurateRipV1 = sums.V1();
+      track.accurateRipV2 = sums.V2();
+      track.accurateRip = JudgeTrack(lookup, index, sums.V1(), sums.V2());
+    }
+    if (track.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate) {
+      // The neighbouring tracks' files give the room a rip would read from the disc either side.
+      const std::uint64_t room = std::uint64_t{kPressingRoomFrames} * kFrameBytes;
+      const std::uint64_t from = span.first >= room ? span.first - room : 0;
+      const std::uint64_t to = std::min(span.end + room, at);
+      std::vector<std::uint8_t> audio;
+      const auto take = [&audio](std::span<const std::uint8_t> piece) { audio.insert(audio.end(), piece.begin(), piece.end()); };
+      std::uint64_t start = span.first - from;
+      if (!ReadStream(files, from, to, take).Ok()) {
+        audio.clear();
+        start = 0;
+        if (!ReadStream(files, span.first, span.end, take).Ok()) audio.clear();
+      }
+      const PressingSearch search{.audio = audio,
+                                  .trackStart = static_cast<std::int64_t>(start / kSampleBytes),
+                                  .trackSamples = track.frames * kSamplesPerFrame,
+                                  .firstAudioTrack = entry.number == firstAudio,
+                                  .lastAudioTrack = entry.number == lastAudio};
+      track.otherPressings = FindOtherPressings(search, lookup, index);
+    }
+    verification.tracks.push_back(std::move(track));
+  }
+  if (answers.ctdb) JudgeByTheSecondDatabase(*answers.ctdb, spans, files, verification);
+  verification.verdict = Judge(verification.tracks, verification.ctdb);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// `name`'s bytes into `made`, a new file beside it that nothing else has opened; nothing is left
+// at `made` when that fails.
+bool CopyAside(const fs::path& folder, const std::string& name, const fs::path& made) {
+  const OwnedFile in(platform::OpenPlainFileIn(folder, name));
+  if (!in || !platform::CreateNewFile(made)) return false;
+  bool copied = false;
+  if (OwnedFile out{platform::OpenMadeFile(made)}) {
+    std::vector<char> buffer(1 << 20);
+    copied = true;
+    while (copied) {
+      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+      copied = std::fwrite(buffer.data(), 1, got, out.get()) == got && !std::ferror(in.get());
+      if (got < buffer.size()) break;
+    }
+    copied = std::fclose(out.release()) == 0 && copied;
+  }
+  std::error_code error;
+  if (!copied) fs::remove(made, error);
+  return copied;
+}
+
+// The files' mended copies while they wait to be confirmed: removed unless they took the
+// originals' places.
+class MendedCopies {
+ public:
+  ~MendedCopies() {
+    std::error_code error;
+    for (const auto& copy : copies_) fs::remove(copy.made, error);
+  }
+  struct Copy {
+    std::size_t file;  // of the verify's files
+    fs::path made;
+  };
+  std::vector<Copy>& List() { return copies_; }
+  void Kept() { copies_.clear(); }
+
+ private:
+  std::vector<Copy> copies_;
+};
+
+std::string Numbers(const std::vector<int>& numbers) {
+  std::string text;
+  for (const int number : numbers) text += (text.empty() ? "" : ", ") + std::to_string(number);
+  return text;
+}
+
+// Mends the files from the parity of an entry the CUETools database placed in them, through the
+// rip's own repair, on copies: the folder changes only when the copies are confirmed.
+VerifyRepair RepairFiles(const fs::path& folder, std::vector<FileEntry> files, const std::vector<TrackSpan>& spans,
+                         const CueSheetFiles& sheet, const Answers& answers, RipVerification& verification) {
+  VerifyRepair repair;
+  if (verification.ctdb.kind == CtdbResult::Kind::Accurate) {
+    repair.why = "nothing to repair: the CUETools database confirms the files as they are";
+    return repair;
+  }
+  if (!answers.ctdb || verification.ctdb.kind != CtdbResult::Kind::Differs) {
+    repair.why = "only audio the CUETools database finds in its entries can be repaired (" +
+                 CtdbVerdictText(verification.ctdb) + ")";
+    return repair;
+  }
+  const CtdbContext& context = *answers.ctdb;
+  std::string reason;
+  const auto plan = PlanCtdbRepair(context, DiscAudio(spans, files), reason);
+  if (!plan) {
+    repair.why = reason.empty() ? "no entry found in the files has a parity to mend them from" : reason;
+    return repair;
+  }
+
+  const auto bytes = *DiscAudioBytes(spans);
+  MendedCopies copies;
+  std::vector<MendedFile> mended;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const FileEntry& file = files[i];
+    const std::uint64_t first = std::max(file.first, bytes.first);
+    const std::uint64_t end = std::min(file.end, bytes.second);
+    if (!file.audio || first >= end) continue;
+    const MendedFile part{.path = {},
+                          .streamWord = static_cast<std::int64_t>((first - bytes.first) / 2),
+                          .fileWord = static_cast<std::int64_t>((first - file.first) / 2),
+                          .words = static_cast<std::int64_t>((end - first) / 2)};
+    const bool touched = std::any_of(plan->fixes.begin(), plan->fixes.end(), [&](const ctdb::WordFix& fix) {
+      return fix.word >= part.streamWord && fix.word < part.streamWord + part.words;
+    });
+    if (!touched) continue;
+    // The mending finds a WAV file's frames where a rip puts them, after the canonical header.
+    if (const auto audioAt = file.audio->WavAudioAt(); audioAt && *audioAt != kWavHeaderBytes) {
+      repair.why = file.name + " holds other chunks before its audio than the header a rip writes, and is not mended";
+      return repair;
+    }
+    const fs::path made = TemporaryPath(folder / file.name);
+    if (!CopyAside(folder, file.name, made)) {
+      repair.why = file.name + " could not be copied beside itself to be mended";
+      return repair;
+    }
+    copies.List().push_back({i, made});
+    mended.push_back(part);
+    mended.back().path = made.string();
+  }
+  if (!ApplyCtdbRepair(*plan, mended)) {
+    repair.why = "the mended copies could not be written";
+    return repair;
+  }
+  for (const auto& copy : copies.List()) {
+    // A mended FLAC file is a new file again: it takes the original's permissions here.
+    std::error_code error;
+    fs::permissions(copy.made, fs::status(folder / files[copy.file].name, error).permissions(), error);
+    auto opened = RipFileAudio::Open(folder, copy.made.filename().string());
+    if (error || !opened.Ok() || !platform::SyncFile(copy.made)) {
+      repair.why = files[copy.file].name + "'s mended copy cannot be read back";
+      return repair;
+    }
+    files[copy.file].audio = *opened;
+  }
+  if (!ConfirmCtdbRepair(*plan, DiscAudio(spans, files))) {
+    repair.why = "the mended copies do not give entry " + std::to_string(plan->entry->id) + "'s checksum";
+    return repair;
+  }
+
+  // AccurateRip confirms the mended tracks too wherever it holds the pressing. The CUETools
+  // database's word on the copies is the checksum just taken.
+  RipVerification mendedVerification = verification;
+  JudgeFiles(files, spans, sheet, {.accurateRip = answers.accurateRip, .ctdb = std::nullopt}, mendedVerification);
+  std::vector<int> mendedTracks, notAccurate;
+  bool pressingKnown = false;
+  for (const VerifiedTrack& track : mendedVerification.tracks) {
+    pressingKnown = pressingKnown || track.accurateRip.kind == AccurateRipVerdict::Kind::Accurate;
+    const TrackEntry& entry = *verification.disc.Find(track.number);
+    const bool touched = std::any_of(plan->frames.begin(), plan->frames.end(), [&](const FrameSpan& span) {
+      return span.first < entry.start + entry.length && span.end > entry.start;
+    });
+    if (!touched) continue;
+    mendedTracks.push_back(track.number);
+    if (track.accurateRip.kind != AccurateRipVerdict::Kind::Accurate) notAccurate.push_back(track.number);
+  }
+  if (pressingKnown && !notAccurate.empty()) {
+    repair.why = "AccurateRip, which confirms other tracks of the files, does not confirm mended track" +
+                 std::string(notAccurate.size() == 1 ? " " : "s ") + Numbers(notAccurate);
+    return repair;
+  }
+
+  for (const auto& copy : copies.List()) {
+    std::error_code error;
+    fs::rename(copy.made, folder / files[copy.file].name, error);
+    if (error) {
+      repair.why = files[copy.file].name + " could not take its mended copy's place: " + error.message();
+      // What took its place already is confirmed audio; what did not is as it was.
+      repair.written = !repair.files.empty();
+      return repair;
+    }
+    repair.files.push_back(files[copy.file].name);
+  }
+  copies.Kept();
+  platform::SyncFolder(folder);
+
+  repair.written = true;
+  repair.confirmedBy = "the CUETools database (entry " + std::to_string(plan->entry->id) + ", confidence " +
+                       std::to_string(plan->entry->confidence) + " of " + std::to_string(verification.ctdb.total) +
+                       ")";
+  if (pressingKnown) {
+    repair.confirmedBy += " and AccurateRip (track" + std::string(mendedTracks.size() == 1 ? " " : "s ") +
+                          Numbers(mendedTracks) + ")";
+  }
+  mendedVerification.ctdb = verification.ctdb;
+  RecordCtdbRepair(*plan, mendedVerification.ctdb);
+  mendedVerification.verdict = Judge(mendedVerification.tracks, mendedVerification.ctdb);
+  verification = std::move(mendedVerification);
+  return repair;
 }
 
 }  // namespace
@@ -289,73 +554,10 @@ Result<RipVerification> VerifyRip(const VerifyRequest& request) {
     verification.accurateRipLookup = "not verified: " + unknown;
   }
 
-  const int firstAudio = disc.FirstAudioTrack();
-  const int lastAudio = disc.LastAudioTrack();
-  for (const TrackSpan& span : spans) {
-    if (!span.cue->audio) continue;
-    const TrackEntry& entry = *disc.Find(span.cue->number);
-    VerifiedTrack track{.number = entry.number,
-                        .file = sheet.files[span.cue->file],
-                        .frames = static_cast<std::uint32_t>(entry.length),
-                        .bytesRead = 0,
-                        .crc32 = 0,
-                        .accurateRipV1 = {},
-                        .accurateRipV2 = {},
-                        .accurateRip = {},
-                        .otherPressings = {},
-                        .problem = {}};
-    const std::uint64_t wanted = std::uint64_t{track.frames} * kFrameBytes;
-    AccurateRip sums(track.frames * kSamplesPerFrame, entry.number == firstAudio, entry.number == lastAudio);
-    Crc32 crc;
-    const auto read = ReadStream(files, span.first, span.end, [&](std::span<const std::uint8_t> piece) {
-      track.bytesRead += piece.size();
-      if (track.bytesRead <= wanted) sums.Add(piece);
-      crc.Add(piece);
-    });
-    track.crc32 = crc.Value();
-    if (!files[span.cue->file].audio) {
-      track.problem = files[span.cue->file].problem;
-    } else if (!read.Ok()) {
-      track.problem = read.Error();
-    } else if (track.bytesRead != wanted) {
-      const std::uint64_t frames = track.bytesRead / kFrameBytes;
-      track.problem = track.file + (track.bytesRead < wanted ? " is short: " : " is longer than the track: ") +
-                      std::to_string(frames) + " frames" +
-                      (track.bytesRead % kFrameBytes != 0 ? " and " + std::to_string(track.bytesRead % kFrameBytes) + " bytes" : "") +
-                      " of the track's " + std::to_string(track.frames);
-    }
-    const int index = AccurateRipTrackIndex(disc, entry.number);
-    if (!track.problem.empty()) {
-      track.accurateRip = {.kind = AccurateRipVerdict::Kind::NotVerified, .reason = "the files do not hold the whole track"};
-    } else {
-      track.accurateRipV1 = sums.V1();
-      track.accurateRipV2 = sums.V2();
-      track.accurateRip = JudgeTrack(lookup, index, sums.V1(), sums.V2());
-    }
-    if (track.accurateRip.kind == AccurateRipVerdict::Kind::NotAccurate) {
-      // The neighbouring tracks' files give the room a rip would read from the disc either side.
-      const std::uint64_t room = std::uint64_t{kPressingRoomFrames} * kFrameBytes;
-      const std::uint64_t from = span.first >= room ? span.first - room : 0;
-      const std::uint64_t to = std::min(span.end + room, at);
-      std::vector<std::uint8_t> audio;
-      const auto take = [&audio](std::span<const std::uint8_t> piece) { audio.insert(audio.end(), piece.begin(), piece.end()); };
-      std::uint64_t start = span.first - from;
-      if (!ReadStream(files, from, to, take).Ok()) {
-        audio.clear();
-        start = 0;
-        if (!ReadStream(files, span.first, span.end, take).Ok()) audio.clear();
-      }
-      const PressingSearch search{.audio = audio,
-                                  .trackStart = static_cast<std::int64_t>(start / kSampleBytes),
-                                  .trackSamples = track.frames * kSamplesPerFrame,
-                                  .firstAudioTrack = entry.number == firstAudio,
-                                  .lastAudioTrack = entry.number == lastAudio};
-      track.otherPressings = FindOtherPressings(search, lookup, index);
-    }
-    verification.tracks.push_back(std::move(track));
-  }
-  if (identified) JudgeByTheSecondDatabase(disc, spans, files, request.version, verification);
-  verification.verdict = Judge(verification.tracks, verification.ctdb);
+  Answers answers{.accurateRip = std::move(lookup), .ctdb = std::nullopt};
+  if (identified) answers.ctdb = AskCtdb(disc, false, {}, request.version);
+  JudgeFiles(files, spans, sheet, answers, verification);
+  if (request.repair) verification.repair = RepairFiles(source.folder, files, spans, sheet, answers, verification);
   return verification;
 }
 

@@ -21,6 +21,17 @@ namespace pelorin::ripper {
 struct VerifyRequest {
   std::filesystem::path target;  // a cue sheet, or the folder of a rip
   std::string version;           // for the User-Agent
+  // Mend what the CUETools database finds damaged from an entry's parity, and write it only once
+  // the mended audio is confirmed.
+  bool repair = false;
+};
+
+// What a verify asked to repair did.
+struct VerifyRepair {
+  bool written = false;
+  std::vector<std::string> files;  // the files rewritten, as the sheet names them
+  std::string confirmedBy;         // written: what confirmed the mended audio
+  std::string why;                 // not written: why; the files are as they were
 };
 
 struct VerifiedTrack {
@@ -49,12 +60,20 @@ struct RipVerification {
   std::vector<VerifiedTrack> tracks;
   CtdbResult ctdb;                  // the CUETools database's word on the disc's whole audio
   RipVerdict verdict;               // as a rip's: proven, unproven or incomplete
+  // Asked for only. When written, everything above is of the mended files, and `ctdb` lists the
+  // frames repaired.
+  std::optional<VerifyRepair> repair;
 };
 
 // Fails, before any file's audio is read or anything asked, on what cannot be verified at all:
 // no cue sheet, one that cannot be read or names a file outside the rip's folder (a folder in
 // the name, "..", an absolute path), tracks that the log's table does not have. A file that is
 // missing, damaged, a link or not the track's length is that track's problem, not a failure.
+//
+// A repair writes each mended file as a new file beside it, flushed, and puts it in the old one's
+// place only when the mended audio gives the entry's checksum and AccurateRip, where it holds
+// this pressing (it confirms some track of the files), confirms every mended track too;
+// otherwise nothing in the folder changes.
 Result<RipVerification> VerifyRip(const VerifyRequest& request);
 
 }  // namespace pelorin::ripper

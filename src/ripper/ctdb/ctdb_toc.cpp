@@ -42,6 +42,7 @@ std::optional<CtdbToc> CtdbTocOf(const DiscLayout& disc) {
     if (!track.audio || track.number > audio->lastTrack) continue;
     if (!first) add(track.start - toc.audioStart);
     first = false;
+    toc.audioTracks.push_back({track.number, track.start});
   }
   add(toc.audioEnd - toc.audioStart);
   if (entries > kIdEntries) return std::nullopt;

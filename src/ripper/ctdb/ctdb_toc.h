@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ripper/disc/disc_layout.h"
 
@@ -18,6 +19,11 @@ struct CtdbToc {
   std::string id;
   std::int32_t audioStart = 0;  // the first audio track's start frame
   std::int32_t audioEnd = 0;    // the frame after the last audio track
+  struct Track {
+    int number = 0;
+    std::int32_t start = 0;
+  };
+  std::vector<Track> audioTracks;  // those the identifier names, in order: an entry's trackcrcs are theirs
 };
 
 // Nothing for a disc without audio or with addresses no disc has.

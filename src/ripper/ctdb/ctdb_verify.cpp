@@ -49,21 +49,33 @@ std::optional<CtdbPlacement> PlaceEntry(const DiscSyndromes& rip, const CtdbEntr
   return best;
 }
 
-RegionCrc::RegionCrc(std::int64_t words, int shiftSamples) {
+RegionCrc::RegionCrc(std::int64_t words, int shiftSamples, const std::vector<std::int64_t>& trackStarts) {
   const ByteRange range = RegionBytes(words, 2 * shiftSamples);
   begin_ = range.offset;
   end_ = range.offset + range.length;
   crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  for (const std::int64_t start : trackStarts) {
+    cuts_.push_back(std::clamp<std::int64_t>(2 * (start + 2 * shiftSamples), begin_, end_));
+  }
+  cuts_.push_back(end_);
+  tracks_.assign(cuts_.size(), crc_);
 }
 
 void RegionCrc::Add(std::span<const std::uint8_t> pcm) {
-  const std::int64_t from = std::max(begin_, at_);
-  const std::int64_t to = std::min(end_, at_ + static_cast<std::int64_t>(pcm.size()));
-  if (from < to) {
-    crc_ = static_cast<std::uint32_t>(
-        crc32(crc_, pcm.data() + (from - at_), static_cast<uInt>(to - from)));
+  const std::int64_t pieceEnd = at_ + static_cast<std::int64_t>(pcm.size());
+  auto crcOf = [&](std::uint32_t crc, std::int64_t first, std::int64_t end) {
+    const std::int64_t from = std::max(first, at_);
+    const std::int64_t to = std::min(end, pieceEnd);
+    if (from >= to) return crc;
+    return static_cast<std::uint32_t>(crc32(crc, pcm.data() + (from - at_), static_cast<uInt>(to - from)));
+  };
+  crc_ = crcOf(crc_, begin_, end_);
+  std::int64_t first = begin_;
+  for (std::size_t i = 0; i < cuts_.size(); ++i) {
+    tracks_[i] = crcOf(tracks_[i], first, cuts_[i]);
+    first = cuts_[i];
   }
-  at_ += static_cast<std::int64_t>(pcm.size());
+  at_ = pieceEnd;
 }
 
 Result<std::vector<WordFix>> PlanRepair(const DiscSyndromes& rip, const CtdbParity& parity,

@@ -30,16 +30,23 @@ struct CtdbPlacement {
 // with another stride or is for audio of another length than `rip`'s.
 std::optional<CtdbPlacement> PlaceEntry(const DiscSyndromes& rip, const CtdbEntry& entry);
 
-// The region's CRC-32 as the database takes it, fed the rip's audio in order.
+// The region's CRC-32 as the database takes it, fed the rip's audio in order, and each track's
+// part of it: the region cut where each track after the first starts, moved by the same shift,
+// as an entry's trackcrcs are made.
 class RegionCrc {
  public:
-  RegionCrc(std::int64_t words, int shiftSamples);
+  // `trackStarts`: in words of the stream, each audio track's start after the first.
+  RegionCrc(std::int64_t words, int shiftSamples, const std::vector<std::int64_t>& trackStarts = {});
   void Add(std::span<const std::uint8_t> pcm);
   std::uint32_t Value() const { return crc_; }
+  // One a track, the first audio track's first.
+  const std::vector<std::uint32_t>& Tracks() const { return tracks_; }
 
  private:
   std::int64_t begin_ = 0, end_ = 0, at_ = 0;  // bytes of the stream
   std::uint32_t crc_ = 0;
+  std::vector<std::int64_t> cuts_;  // bytes of the stream where each track's part ends
+  std::vector<std::uint32_t> tracks_;
 };
 
 struct WordFix {

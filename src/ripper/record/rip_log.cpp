@@ -50,19 +50,6 @@ std::string Positions(int count, const std::vector<std::int32_t>& frames, std::s
   return text;
 }
 
-// Spans as MM:SS:FF of their first and last frame, and the frames themselves.
-std::string Spans(const std::vector<FrameSpan>& spans) {
-  if (spans.empty()) return "none";
-  std::string text;
-  for (const FrameSpan& span : spans) {
-    if (!text.empty()) text += ", ";
-    const std::int32_t last = span.end - 1;
-    text += FormatMSF(span.first) + "-" + FormatMSF(last) + " (frames " + std::to_string(span.first) + "-" +
-            std::to_string(last) + ")";
-  }
-  return text;
-}
-
 std::string Offset(const RipSetup& setup, const RipLogHeader& header) {
   const std::int32_t offset = setup.readOffset.samples;
   const std::string source = setup.readOffset.source == OffsetSource::Given        ? header.givenOffset
@@ -175,7 +162,8 @@ void FileSection(std::string& text, const FileResult& file, const CtdbResult& ct
 void CtdbSection(std::string& text, const CtdbResult& ctdb) {
   text += "\nCUETools database\n";
   Line(text, "Verdict", CtdbVerdictText(ctdb));
-  if (!ctdb.repaired.empty()) Line(text, "Repaired", Spans(ctdb.repaired));
+  if (!ctdb.tracks.empty()) Line(text, "Tracks", CtdbTracksText(ctdb));
+  if (!ctdb.repaired.empty()) Line(text, "Repaired", FrameSpansText(ctdb.repaired));
 }
 
 void OutcomeSection(std::string& text, const RipSummary& summary) {
@@ -254,8 +242,8 @@ std::vector<LogFact> FileFacts(const FileResult& file, const CtdbResult& ctdb) {
   Line(facts, "Read failures", Positions(p.readFailures, p.readFailureFrames, "in blocks from frames"));
   Line(facts, "Retries", std::to_string(p.retries));
   Line(facts, "Given up", Positions(p.failedBlocks, p.failedBlockFrames, "blocks from frames"));
-  Line(facts, "Re-read", Spans(file.secure.reread));
-  Line(facts, "Unresolved", Spans(file.secure.unresolved));
+  Line(facts, "Re-read", FrameSpansText(file.secure.reread));
+  Line(facts, "Unresolved", FrameSpansText(file.secure.unresolved));
   Line(facts, "Outcome", Outcome(file, ctdb));
   return facts;
 }

@@ -1,6 +1,20 @@
 #include "ripper/record/rip_summary.h"
 
+#include "drive/frame_math.h"
+
 namespace pelorin::ripper {
+
+std::string FrameSpansText(const std::vector<FrameSpan>& spans) {
+  if (spans.empty()) return "none";
+  std::string text;
+  for (const FrameSpan& span : spans) {
+    if (!text.empty()) text += ", ";
+    const std::int32_t last = span.end - 1;
+    text += FormatMSF(span.first) + "-" + FormatMSF(last) + " (frames " + std::to_string(span.first) + "-" +
+            std::to_string(last) + ")";
+  }
+  return text;
+}
 
 std::string CtdbUnprovenText(const CtdbResult& result, bool everyTrackAccurate) {
   if (result.kind != CtdbResult::Kind::Differs || everyTrackAccurate) return {};
@@ -26,6 +40,26 @@ std::string CtdbVerdictText(const CtdbResult& result) {
     case CtdbResult::Kind::NotVerified: break;
   }
   return "not verified: " + (result.reason.empty() ? std::string("not asked") : result.reason);
+}
+
+std::string CtdbTracksText(const CtdbResult& result) {
+  // Runs of tracks alike, in track order, so that a user sees at once which one the damage is in.
+  std::string text;
+  for (std::size_t i = 0; i < result.tracks.size();) {
+    const int confidence = result.tracks[i].confidence;
+    std::size_t end = i;
+    std::string numbers;
+    for (; end < result.tracks.size() && result.tracks[end].confidence == confidence; ++end) {
+      numbers += (end == i ? "" : ", ") + std::to_string(result.tracks[end].number);
+    }
+    const bool one = end - i == 1;
+    text += text.empty() ? "" : "; ";
+    text += (one ? "track " : "tracks ") + numbers +
+            (confidence > 0 ? std::string(one ? " matches" : " match") + " (confidence " + std::to_string(confidence) + ")"
+                            : std::string(one ? " differs" : " differ"));
+    i = end;
+  }
+  return text;
 }
 
 bool RipSummary::AllComplete() const {

@@ -25,6 +25,9 @@ struct FrameSpan {
   bool operator==(const FrameSpan&) const = default;
 };
 
+// Spans as MM:SS:FF of their first and last frame, and the frames themselves; "none".
+std::string FrameSpansText(const std::vector<FrameSpan>& spans);
+
 // What the secure passes did for one file beyond its copy.
 struct SecureResult {
   bool tested = false;                   // a test pass was read and compared with the copy
@@ -75,6 +78,15 @@ struct FileResult {
   }
 };
 
+// One track's part of the CUETools database's checksum, told when the whole disc's differs: the
+// track the damage is in is then the one that differs.
+struct CtdbTrack {
+  int number = 0;
+  std::uint32_t crc = 0;  // the rip's, at the most confident entry's shift
+  int confidence = 0;     // submissions of the entries placed in the rip whose CRC of the track is
+                          // the rip's: 0 when it differs from all of them
+};
+
 // What the CUETools database said of the rip's audio as a whole: it holds one checksum and one
 // parity for each version of a disc, not one a track.
 struct CtdbResult {
@@ -91,6 +103,9 @@ struct CtdbResult {
   std::int32_t shift = 0;      // samples from the rip's own offset correction to the entry's audio
   std::vector<FrameSpan> repaired;  // frames mended from the entry's parity, in disc frames
   std::int64_t repairedSamples = 0;  // 16-bit words changed by the repair, counted as samples of one channel
+  // Differs: each audio track against the track CRCs of the entries placed in the rip; empty
+  // when none of them gives its tracks' CRCs.
+  std::vector<CtdbTrack> tracks;
 
   // The database confirms the audio as ripped, at the rip's own offset: no second read needed.
   bool ConfirmsCopy() const { return kind == Kind::Accurate && shift == 0 && repaired.empty(); }
@@ -98,6 +113,8 @@ struct CtdbResult {
 
 // The verdict in the words the log and the summary give it.
 std::string CtdbVerdictText(const CtdbResult& result);
+// "tracks 1, 3 match (confidence 5); track 2 differs": empty without track CRCs.
+std::string CtdbTracksText(const CtdbResult& result);
 // Why the database's entries leave the audio unproven: empty unless they differ from it and the
 // first database does not confirm every track.
 std::string CtdbUnprovenText(const CtdbResult& result, bool everyTrackAccurate);

@@ -66,13 +66,13 @@ std::vector<Placed> PlaceEntries(const DiscSyndromes& syndromes, const ctdb::Ctd
 }
 
 // The region's CRC at `shift`, the fixes (sorted by word) applied to the audio as it streams.
-std::optional<std::uint32_t> CrcOf(const std::vector<const FileResult*>& tiles, const FilePath& path,
-                                   std::int64_t words, std::int32_t shift, const std::vector<WordFix>& fixes = {}) {
+std::optional<std::uint32_t> CrcOf(const AudioStream& stream, std::int64_t words, std::int32_t shift,
+                                   const std::vector<WordFix>& fixes = {}) {
   ctdb::RegionCrc crc(words, shift);
   std::int64_t at = 0;  // bytes of the stream so far
   auto next = fixes.begin();
   std::vector<std::uint8_t> patched;
-  const bool read = StreamAudio(tiles, path, [&](std::span<const std::uint8_t> pcm) {
+  const bool read = stream([&](std::span<const std::uint8_t> pcm) {
     const std::int64_t end = at + static_cast<std::int64_t>(pcm.size());
     if (next == fixes.end() || 2 * next->word >= end) {
       crc.Add(pcm);
@@ -119,6 +119,26 @@ std::vector<FrameSpan> Without(const std::vector<FrameSpan>& spans, FrameSpan co
     if (span.end > covered.end) left.push_back({std::max(span.first, covered.end), span.end});
   }
   return left;
+}
+
+// Each track's CRC against those of the entries placed in the rip that give them, each at its
+// own shift: where the whole disc differs, the tracks that still match are told from the one
+// that does not.
+std::vector<CtdbTrack> TrackMatches(const ctdb::CtdbToc& toc, const std::vector<Placed>& placed,
+                                    const std::map<std::int32_t, ctdb::RegionCrc>& crcs) {
+  const std::size_t count = toc.audioTracks.size();
+  std::vector<CtdbTrack> tracks;
+  for (const Placed& p : placed) {
+    if (p.entry->trackCrcs.size() != count) continue;
+    const auto& rip = crcs.at(p.placement.shiftSamples).Tracks();
+    if (tracks.empty()) {
+      for (std::size_t i = 0; i < count; ++i) tracks.push_back({toc.audioTracks[i].number, rip[i], 0});
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (rip[i] == p.entry->trackCrcs[i]) tracks[i].confidence += p.entry->confidence;
+    }
+  }
+  return tracks;
 }
 
 }  // namespace
@@ -178,17 +198,21 @@ CtdbResult JudgeAudioByCtdb(const CtdbContext& context, const AudioStream& strea
   CtdbResult result;
   result.total = TotalConfidence(*context.toc, context.lookup.response);
   const auto placed = PlaceEntries(syndromes, context.lookup.response);
-  std::map<std::int32_t, std::uint32_t> crcs;
+  std::vector<std::int64_t> trackStarts;
+  for (std::size_t i = 1; i < context.toc->audioTracks.size(); ++i) {
+    trackStarts.push_back(std::int64_t{context.toc->audioTracks[i].start - context.toc->audioStart} * kWordsPerFrame);
+  }
+  std::map<std::int32_t, ctdb::RegionCrc> crcs;
   for (const Placed& p : placed) {
     const std::int32_t shift = p.placement.shiftSamples;
     if (!crcs.contains(shift)) {
-      ctdb::RegionCrc crc(syndromes.Words(), shift);
+      ctdb::RegionCrc crc(syndromes.Words(), shift, trackStarts);
       if (!stream([&](std::span<const std::uint8_t> pcm) { crc.Add(pcm); })) {
         return NotVerified("the files could not be read back");
       }
-      crcs[shift] = crc.Value();
+      crcs.emplace(shift, crc);
     }
-    if (crcs[shift] == p.entry->crc) {
+    if (crcs.at(shift).Value() == p.entry->crc) {
       result.kind = CtdbResult::Kind::Accurate;
       result.confidence = p.entry->confidence;
       result.shift = shift;
@@ -201,96 +225,126 @@ CtdbResult JudgeAudioByCtdb(const CtdbContext& context, const AudioStream& strea
   }
   result.kind = CtdbResult::Kind::Differs;
   result.shift = placed.front().placement.shiftSamples;
+  result.tracks = TrackMatches(*context.toc, placed, crcs);
   result.reason = "differs from the " + std::to_string(placed.size()) + " entr" + (placed.size() == 1 ? "y" : "ies") +
                   " found in it";
   return result;
 }
 
-bool RepairByCtdb(const CtdbContext& context, std::vector<FileResult>& files, const FilePath& path,
-                  CtdbResult& result) {
-  if (!context.toc || context.lookup.state != ctdb::CtdbLookup::State::Found) return false;
-  const auto tiles = WholeDisc(*context.toc, files);
-  if (!tiles) return false;
+std::optional<CtdbRepair> PlanCtdbRepair(const CtdbContext& context, const AudioStream& stream, std::string& reason) {
+  if (!context.toc || context.lookup.state != ctdb::CtdbLookup::State::Found) return std::nullopt;
   ctdb::SyndromeAccumulator accumulator;
-  if (!StreamAudio(*tiles, path, [&](std::span<const std::uint8_t> pcm) { accumulator.Add(pcm); })) return false;
+  if (!stream([&](std::span<const std::uint8_t> pcm) { accumulator.Add(pcm); })) return std::nullopt;
   const DiscSyndromes syndromes = std::move(accumulator).Finish();
-  if (syndromes.Rows() < 1) return false;
+  if (syndromes.Rows() < 1) return std::nullopt;
 
   for (const Placed& p : PlaceEntries(syndromes, context.lookup.response)) {
     if (p.entry->parityPath.empty()) continue;
     const auto parity = ctdb::FetchCtdbParity(*p.entry, context.http);
     if (!parity.Ok()) {
-      result.reason = "parity of entry " + std::to_string(p.entry->id) + ": " + parity.Error();
+      reason = "parity of entry " + std::to_string(p.entry->id) + ": " + parity.Error();
       continue;
     }
-    const auto fixes = ctdb::PlanRepair(syndromes, *parity, p.placement);
+    auto fixes = ctdb::PlanRepair(syndromes, *parity, p.placement);
     if (!fixes.Ok()) {
-      result.reason = "entry " + std::to_string(p.entry->id) + " cannot mend the rip: " + fixes.Error();
+      reason = "entry " + std::to_string(p.entry->id) + " cannot mend the rip: " + fixes.Error();
       continue;
     }
     // The checksum decides before any file is touched: a repair the entry does not confirm is
     // not one.
-    const std::int32_t shift = p.placement.shiftSamples;
-    const auto mended = CrcOf(*tiles, path, syndromes.Words(), shift, *fixes);
+    const auto mended = CrcOf(stream, syndromes.Words(), p.placement.shiftSamples, *fixes);
     if (!mended || *mended != p.entry->crc) {
-      result.reason = "entry " + std::to_string(p.entry->id) + "'s repair does not give its checksum";
+      reason = "entry " + std::to_string(p.entry->id) + "'s repair does not give its checksum";
       continue;
     }
-
-    // Each file takes its frames' changes, read, changed and replaced whole.
-    std::vector<FrameSpan> repaired;
-    std::int64_t fileWord = 0;
-    auto next = fixes->begin();
-    for (const FileResult* tile : *tiles) {
-      const std::int64_t fileWords = static_cast<std::int64_t>(tile->planned.Frames()) * kWordsPerFrame;
-      std::map<std::int32_t, std::vector<WordFix>> byFrame;
-      for (; next != fixes->end() && next->word < fileWord + fileWords; ++next) {
-        byFrame[static_cast<std::int32_t>((next->word - fileWord) / kWordsPerFrame)].push_back(*next);
+    CtdbRepair repair{.entry = p.entry, .placement = p.placement, .words = syndromes.Words(), .fixes = std::move(*fixes),
+                      .frames = {}, .covered = CoveredFrames(*context.toc, syndromes.Words(), p.placement.shiftSamples)};
+    for (const WordFix& fix : repair.fixes) {
+      const std::int32_t frame = context.toc->audioStart + static_cast<std::int32_t>(fix.word / kWordsPerFrame);
+      if (!repair.frames.empty() && repair.frames.back().end > frame) continue;
+      if (!repair.frames.empty() && repair.frames.back().end == frame) {
+        repair.frames.back().end = frame + 1;
+      } else {
+        repair.frames.push_back({frame, frame + 1});
       }
-      if (!byFrame.empty()) {
-        const auto audio = OpenMendableAudio(path(*tile));
-        if (!audio) return false;
-        for (const auto& [frame, changes] : byFrame) {
-          std::vector<std::uint8_t> bytes = audio->Read(frame, 1);
-          if (bytes.size() != kFrameBytes) return false;
-          for (const WordFix& fix : changes) {
-            const auto at = static_cast<std::size_t>(2 * ((fix.word - fileWord) % kWordsPerFrame));
-            bytes[at] ^= static_cast<std::uint8_t>(fix.difference & 0xFF);
-            bytes[at + 1] ^= static_cast<std::uint8_t>(fix.difference >> 8);
-          }
-          if (!audio->Replace(frame, bytes)) return false;
-          const std::int32_t discFrame = tile->planned.start + frame;
-          if (!repaired.empty() && repaired.back().end == discFrame) {
-            repaired.back().end = discFrame + 1;
-          } else {
-            repaired.push_back({discFrame, discFrame + 1});
-          }
-        }
-        if (!audio->Finish()) return false;
-      }
-      fileWord += fileWords;
     }
-
-    const auto confirmed = CrcOf(*tiles, path, syndromes.Words(), shift);
-    if (!confirmed || *confirmed != p.entry->crc) {
-      result.reason = "the files did not keep entry " + std::to_string(p.entry->id) + "'s repair";
-      return false;
-    }
-    result.kind = CtdbResult::Kind::Accurate;
-    result.reason.clear();
-    result.confidence = p.entry->confidence;
-    result.shift = shift;
-    result.repaired = std::move(repaired);
-    result.repairedSamples = static_cast<std::int64_t>(fixes->size());
-    const FrameSpan covered = CoveredFrames(*context.toc, syndromes.Words(), shift);
-    for (FileResult& file : files) {
-      if (std::find(tiles->begin(), tiles->end(), &file) == tiles->end()) continue;
-      file.secure.unresolved = Without(file.secure.unresolved, covered);
-      if (file.secure.unresolved.empty() && file.secure.tested) file.secure.settled = true;
-    }
-    return true;
+    return repair;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool ApplyCtdbRepair(const CtdbRepair& repair, const std::vector<MendedFile>& files) {
+  // Each file takes its frames' changes through the re-reads' mending: read, changed, replaced.
+  for (const MendedFile& file : files) {
+    std::map<std::int64_t, std::vector<WordFix>> byFrame;  // the file's frames, by index in its audio
+    const auto first = std::lower_bound(repair.fixes.begin(), repair.fixes.end(), file.streamWord,
+                                        [](const WordFix& fix, std::int64_t word) { return fix.word < word; });
+    for (auto fix = first; fix != repair.fixes.end() && fix->word < file.streamWord + file.words; ++fix) {
+      const std::int64_t word = fix->word - file.streamWord + file.fileWord;
+      byFrame[word / kWordsPerFrame].push_back({word % kWordsPerFrame, fix->difference});
+    }
+    if (byFrame.empty()) continue;
+    const auto audio = OpenMendableAudio(file.path);
+    if (!audio) return false;
+    for (const auto& [frame, changes] : byFrame) {
+      std::vector<std::uint8_t> bytes = audio->Read(static_cast<std::int32_t>(frame), 1);
+      if (bytes.size() != kFrameBytes) return false;
+      for (const WordFix& change : changes) {
+        const auto at = static_cast<std::size_t>(2 * change.word);
+        bytes[at] ^= static_cast<std::uint8_t>(change.difference & 0xFF);
+        bytes[at + 1] ^= static_cast<std::uint8_t>(change.difference >> 8);
+      }
+      if (!audio->Replace(static_cast<std::int32_t>(frame), bytes)) return false;
+    }
+    if (!audio->Finish()) return false;
+  }
+  return true;
+}
+
+bool ConfirmCtdbRepair(const CtdbRepair& repair, const AudioStream& stream) {
+  const auto crc = CrcOf(stream, repair.words, repair.placement.shiftSamples);
+  return crc && *crc == repair.entry->crc;
+}
+
+void RecordCtdbRepair(const CtdbRepair& repair, CtdbResult& result) {
+  result.kind = CtdbResult::Kind::Accurate;
+  result.reason.clear();
+  result.confidence = repair.entry->confidence;
+  result.shift = repair.placement.shiftSamples;
+  result.repaired = repair.frames;
+  result.repairedSamples = static_cast<std::int64_t>(repair.fixes.size());
+  result.tracks.clear();
+}
+
+bool RepairByCtdb(const CtdbContext& context, std::vector<FileResult>& files, const FilePath& path,
+                  CtdbResult& result) {
+  if (!context.toc) return false;
+  const auto tiles = WholeDisc(*context.toc, files);
+  if (!tiles) return false;
+  const AudioStream stream = [&](const std::function<void(std::span<const std::uint8_t>)>& take) {
+    return StreamAudio(*tiles, path, take);
+  };
+  const auto repair = PlanCtdbRepair(context, stream, result.reason);
+  if (!repair) return false;
+  std::vector<MendedFile> mended;
+  std::int64_t word = 0;
+  for (const FileResult* tile : *tiles) {
+    const std::int64_t words = static_cast<std::int64_t>(tile->planned.Frames()) * kWordsPerFrame;
+    mended.push_back({.path = path(*tile), .streamWord = word, .fileWord = 0, .words = words});
+    word += words;
+  }
+  if (!ApplyCtdbRepair(*repair, mended)) return false;
+  if (!ConfirmCtdbRepair(*repair, stream)) {
+    result.reason = "the files did not keep entry " + std::to_string(repair->entry->id) + "'s repair";
+    return false;
+  }
+  RecordCtdbRepair(*repair, result);
+  for (FileResult& file : files) {
+    if (std::find(tiles->begin(), tiles->end(), &file) == tiles->end()) continue;
+    file.secure.unresolved = Without(file.secure.unresolved, repair->covered);
+    if (file.secure.unresolved.empty() && file.secure.tested) file.secure.settled = true;
+  }
+  return true;
 }
 
 }  // namespace pelorin::ripper

@@ -10,6 +10,7 @@
 
 #include "ripper/ctdb/ctdb_lookup.h"
 #include "ripper/ctdb/ctdb_toc.h"
+#include "ripper/ctdb/ctdb_verify.h"
 #include "ripper/disc/disc_layout.h"
 #include "ripper/net/http_get.h"
 #include "ripper/record/rip_summary.h"
@@ -40,6 +41,36 @@ CtdbResult JudgeByCtdb(const CtdbContext& context, const std::vector<FileResult>
 using AudioStream = std::function<bool(const std::function<void(std::span<const std::uint8_t>)>&)>;
 // The same judgement of audio read from anywhere, e.g. an earlier rip's files.
 CtdbResult JudgeAudioByCtdb(const CtdbContext& context, const AudioStream& stream);
+
+// A repair an entry's parity gives and the entry's checksum confirms, planned from the audio
+// alone: nothing is written yet.
+struct CtdbRepair {
+  const ctdb::CtdbEntry* entry = nullptr;  // of the context's look-up
+  ctdb::CtdbPlacement placement;
+  std::int64_t words = 0;                  // of the whole audio
+  std::vector<ctdb::WordFix> fixes;        // in words of the audio, in order
+  std::vector<FrameSpan> frames;           // the disc frames they change
+  FrameSpan covered;                       // the disc frames whose every sample the checksum covers
+};
+// The repair of the first entry placed in the audio (the most confident first) whose parity
+// mends it to that entry's checksum; nothing when none does, `reason` then saying why the last
+// one tried could not (untouched when no entry has a parity to try).
+std::optional<CtdbRepair> PlanCtdbRepair(const CtdbContext& context, const AudioStream& stream, std::string& reason);
+
+// A file that holds a run of the audio's words, as the re-reads' mending opens it.
+struct MendedFile {
+  std::string path;
+  std::int64_t streamWord = 0;  // the first word of the audio it holds
+  std::int64_t fileWord = 0;    // where that word lies in the file's own audio (a frame's start)
+  std::int64_t words = 0;
+};
+// The repair's changes written into the files that hold them, as the re-reads mend (a WAV in
+// place, a FLAC encoded again beside itself); false when a file did not take them.
+bool ApplyCtdbRepair(const CtdbRepair& repair, const std::vector<MendedFile>& files);
+// Whether the audio now read back gives the entry's checksum.
+bool ConfirmCtdbRepair(const CtdbRepair& repair, const AudioStream& stream);
+// The result as the repair made it: accurate, with the frames and samples it changed.
+void RecordCtdbRepair(const CtdbRepair& repair, CtdbResult& result);
 
 // Mends the files from the parity of an entry placed in them, when the mended audio is then that
 // entry's to the last bit of its checksum; otherwise touches nothing. Each file it mended has its

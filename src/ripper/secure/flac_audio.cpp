@@ -10,6 +10,7 @@
 
 #include "cd/frame_sizes.h"
 #include "platform/file_storage.h"
+#include "ripper/output/flac_decoding.h"
 #include "ripper/output/flac_writer.h"
 #include "ripper/output/temporary_names.h"
 
@@ -26,9 +27,7 @@ struct Decoding {
   std::uint64_t end = 0;
   const DecodedAudio* take = nullptr;
   std::vector<std::uint8_t> bytes;
-  bool cdAudio = false;  // the stream info says 16-bit stereo at 44.1 kHz
-  std::uint64_t samples = 0;
-  std::uint64_t longestBlock = 0;  // samples in the file's longest FLAC frame
+  FlacStreamInfo info;
   bool failed = false;
 };
 
@@ -48,26 +47,10 @@ FLAC__StreamDecoderWriteStatus TakeFrame(const FLAC__StreamDecoder*, const FLAC_
   const std::uint64_t to = std::min<std::uint64_t>(at + header.blocksize, decoding.end);
   if (from >= to) return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   decoding.bytes.resize((to - from) * kSampleBytes);
-  std::uint8_t* out = decoding.bytes.data();
-  for (std::uint64_t s = from - at; s < to - at; ++s) {
-    for (const FLAC__int32* channel : {channels[0], channels[1]}) {
-      const auto value = static_cast<std::uint16_t>(channel[s]);
-      *out++ = static_cast<std::uint8_t>(value);
-      *out++ = static_cast<std::uint8_t>(value >> 8);
-    }
-  }
+  InterleaveSamples(channels, from - at, to - at, decoding.bytes.data());
   (*decoding.take)(from * kSampleBytes, decoding.bytes);
   decoding.next = to;
   return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-}
-
-void TakeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
-  auto& decoding = *static_cast<Decoding*>(data);
-  if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
-  const FLAC__StreamMetadata_StreamInfo& info = block->data.stream_info;
-  decoding.cdAudio = info.channels == 2 && info.bits_per_sample == 16 && info.sample_rate == 44100;
-  decoding.samples = info.total_samples;
-  decoding.longestBlock = info.max_blocksize;
 }
 
 // A damaged stream is never read around: what it would give in its place is not the rip's audio.
@@ -97,14 +80,14 @@ bool Decode(const std::string& path, std::uint64_t first, std::uint64_t end, con
   decoding.next = first;
   decoding.end = end;
   decoding.take = &take;
-  if (FLAC__stream_decoder_init_file(decoder.get(), path.c_str(), TakeFrame, TakeMetadata, TakeError, &decoding) !=
+  if (FLAC__stream_decoder_init_file(decoder.get(), path.c_str(), TakeFrame, TakeStreamInfo<Decoding>, TakeError, &decoding) !=
       FLAC__STREAM_DECODER_INIT_STATUS_OK) {
     return false;
   }
-  bool ok = FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) && decoding.cdAudio &&
-            end <= decoding.samples;
-  if (ok && first > decoding.longestBlock) {
-    ok = FLAC__stream_decoder_seek_absolute(decoder.get(), first - decoding.longestBlock);
+  bool ok = FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) && decoding.info.cdAudio &&
+            end <= decoding.info.samples;
+  if (ok && first > decoding.info.longestBlock) {
+    ok = FLAC__stream_decoder_seek_absolute(decoder.get(), first - decoding.info.longestBlock);
   }
   while (ok && !decoding.failed && decoding.next < end &&
          FLAC__stream_decoder_get_state(decoder.get()) != FLAC__STREAM_DECODER_END_OF_STREAM) {
@@ -113,7 +96,7 @@ bool Decode(const std::string& path, std::uint64_t first, std::uint64_t end, con
   ok = ok && !decoding.failed && decoding.next >= end;
   // Finishing compares the MD5 of what was decoded, which only the whole audio can match.
   const bool md5Matches = FLAC__stream_decoder_finish(decoder.get());
-  return ok && (md5Matches || first != 0 || end != decoding.samples);
+  return ok && (md5Matches || first != 0 || end != decoding.info.samples);
 }
 
 bool Decode(const std::string& path, std::uint64_t first, std::uint64_t end, const DecodedAudio& take) {
@@ -174,7 +157,7 @@ std::filesystem::path MendingPath(const std::string& path) { return SiblingTempo
 std::unique_ptr<FlacAudio> FlacAudio::Open(const std::string& path) {
   Decoding decoding;
   if (!Decode(path, 0, 0, [](std::uint64_t, std::span<std::uint8_t>) {}, decoding)) return nullptr;
-  return std::unique_ptr<FlacAudio>(new FlacAudio(path, decoding.samples));
+  return std::unique_ptr<FlacAudio>(new FlacAudio(path, decoding.info.samples));
 }
 
 void FlacAudio::Overlay(std::uint64_t byteAt, std::span<std::uint8_t> audio) const {

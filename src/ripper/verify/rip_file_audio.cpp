@@ -9,6 +9,7 @@
 
 #include "cd/frame_sizes.h"
 #include "platform/file_storage.h"
+#include "ripper/output/flac_decoding.h"
 
 namespace pelorin::ripper {
 namespace {
@@ -90,6 +91,8 @@ class WavFile final : public RipFileAudio {
     return Done{};
   }
 
+  std::optional<std::uint64_t> WavAudioAt() const override { return dataAt_; }
+
  private:
   std::uint64_t dataAt_;
 };
@@ -100,8 +103,7 @@ struct Decoding {
   std::uint64_t next = 0;   // the byte the next frame must start at
   const Take* take = nullptr;
   std::vector<std::uint8_t> bytes;
-  bool cdAudio = false;
-  std::uint64_t samples = 0;
+  FlacStreamInfo info;
   std::string error;
 };
 
@@ -116,28 +118,13 @@ FLAC__StreamDecoderWriteStatus TakeFrame(const FLAC__StreamDecoder*, const FLAC_
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
   decoding.bytes.resize(std::size_t{header.blocksize} * kSampleBytes);
-  std::uint8_t* out = decoding.bytes.data();
-  for (unsigned s = 0; s < header.blocksize; ++s) {
-    for (const FLAC__int32* channel : {channels[0], channels[1]}) {
-      const auto value = static_cast<std::uint16_t>(channel[s]);
-      *out++ = static_cast<std::uint8_t>(value);
-      *out++ = static_cast<std::uint8_t>(value >> 8);
-    }
-  }
+  InterleaveSamples(channels, 0, header.blocksize, decoding.bytes.data());
   const std::uint64_t at = decoding.next;
   decoding.next += decoding.bytes.size();
   const std::uint64_t from = std::max(at, decoding.first);
   const std::uint64_t to = std::min(decoding.next, decoding.end);
   if (from < to) (*decoding.take)(std::span(decoding.bytes).subspan(from - at, to - from));
   return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-}
-
-void TakeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* data) {
-  auto& decoding = *static_cast<Decoding*>(data);
-  if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
-  const FLAC__StreamMetadata_StreamInfo& info = block->data.stream_info;
-  decoding.cdAudio = info.channels == 2 && info.bits_per_sample == 16 && info.sample_rate == 44100;
-  decoding.samples = info.total_samples;
 }
 
 // A damaged frame is never decoded around: what would stand in its place is not the rip's audio.
@@ -159,21 +146,21 @@ Result<Done> Decode(std::FILE* file, Decoding& decoding, bool infoOnly) {
     std::fclose(file);
     return Result<Done>::Fail("cannot be decoded: no FLAC decoder");
   }
-  if (FLAC__stream_decoder_init_FILE(decoder.get(), file, TakeFrame, TakeMetadata, TakeError, &decoding) !=
+  if (FLAC__stream_decoder_init_FILE(decoder.get(), file, TakeFrame, TakeStreamInfo<Decoding>, TakeError, &decoding) !=
       FLAC__STREAM_DECODER_INIT_STATUS_OK) {
     std::fclose(file);
     return Result<Done>::Fail("cannot be decoded");
   }
-  if (!FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) || decoding.samples == 0) {
+  if (!FLAC__stream_decoder_process_until_end_of_metadata(decoder.get()) || decoding.info.samples == 0) {
     return Result<Done>::Fail("is not a FLAC file this tool can read (no stream info, or no length in it)");
   }
-  if (!decoding.cdAudio) return Result<Done>::Fail("is not CD audio (16-bit stereo at 44.1 kHz)");
+  if (!decoding.info.cdAudio) return Result<Done>::Fail("is not CD audio (16-bit stereo at 44.1 kHz)");
   if (infoOnly) return Done{};
   const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
   const bool md5Matches = FLAC__stream_decoder_finish(decoder.get());
   if (!decoding.error.empty()) return Result<Done>::Fail(decoding.error);
-  if (!decoded || decoding.next != decoding.samples * kSampleBytes) {
-    return Result<Done>::Fail("is cut short: its stream info promises " + std::to_string(decoding.samples) +
+  if (!decoded || decoding.next != decoding.info.samples * kSampleBytes) {
+    return Result<Done>::Fail("is cut short: its stream info promises " + std::to_string(decoding.info.samples) +
                               " samples, it holds " + std::to_string(decoding.next / kSampleBytes));
   }
   if (!md5Matches) return Result<Done>::Fail("is damaged: the MD5 of its audio does not match its stream info");
@@ -188,8 +175,8 @@ class FlacFile final : public RipFileAudio {
   Result<Done> Read(std::uint64_t first, std::uint64_t end, const Take& take) const override {
     std::FILE* file = Reopen();
     if (file == nullptr) return Result<Done>::Fail("cannot be read: " + std::string(std::strerror(errno)));
-    Decoding decoding{.first = first, .end = end, .next = 0, .take = &take, .bytes = {}, .cdAudio = false,
-                      .samples = 0, .error = {}};
+    Decoding decoding{.first = first, .end = end, .next = 0, .take = &take, .bytes = {}, .info = {},
+                      .error = {}};
     return Decode(file, decoding, false);
   }
 };
@@ -217,11 +204,10 @@ Result<std::shared_ptr<RipFileAudio>> RipFileAudio::Open(const std::filesystem::
   if (std::memcmp(magic.data(), "fLaC", 4) == 0) {
     std::rewind(file.get());
     const Take none = [](std::span<const std::uint8_t>) {};
-    Decoding decoding{.first = 0, .end = 0, .next = 0, .take = &none, .bytes = {}, .cdAudio = false, .samples = 0,
-                      .error = {}};
+    Decoding decoding{.first = 0, .end = 0, .next = 0, .take = &none, .bytes = {}, .info = {}, .error = {}};
     const auto info = Decode(file.release(), decoding, true);
     if (!info.Ok()) return Answer::FailAs(info);
-    return Answer(std::make_shared<FlacFile>(folder, name, decoding.samples * kSampleBytes));
+    return Answer(std::make_shared<FlacFile>(folder, name, decoding.info.samples * kSampleBytes));
   }
   return Answer::Fail("is neither a WAV nor a FLAC file");
 }

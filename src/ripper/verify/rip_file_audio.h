@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,8 @@ class RipFileAudio {
   // damaged frames, an MD5 that does not match).
   virtual Result<Done> Read(std::uint64_t first, std::uint64_t end,
                             const std::function<void(std::span<const std::uint8_t>)>& take) const = 0;
+  // Where a WAV file's audio starts in it; nothing for a FLAC file.
+  virtual std::optional<std::uint64_t> WavAudioAt() const { return std::nullopt; }
 
  protected:
   RipFileAudio(std::filesystem::path folder, std::string name, std::uint64_t bytes)

@@ -45,7 +45,7 @@ RipSummary Summary() {
   summary.cueSheet = "/m/rip.cue";
   summary.ctdb = {.kind = CtdbResult::Kind::Accurate, .reason = {}, .id = "VukMWWItblELRM.CEFpXxw0FlME-",
                   .lookup = "found", .confidence = 4, .total = 5, .shift = -30,
-                  .repaired = {{4010, 4012}, {4500, 4501}}, .repairedSamples = 700};
+                  .repaired = {{4010, 4012}, {4500, 4501}}, .repairedSamples = 700, .tracks = {}};
   summary.passes = {{.what = "copy", .seconds = 12.5, .commands = 420, .audioFrames = 6750, .speed = "8x"},
                     {.what = "test", .seconds = 6.0, .commands = 110, .audioFrames = 2700,
                      .speed = "8x; 4x while retrying 2 block(s) after a failed read, 8x again after each"}};
