@@ -99,7 +99,9 @@ check_headers() {
     echo "#include <pelorin/$header>" | g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$root/include" -x c++ - ||
       fail "pelorin/$header does not compile alone from $root/include"
   done
-  grep -rL 'SPDX-License-Identifier: MIT' "$root/include" | sed 's/^/no licence identifier: /' | grep . && fail "headers without SPDX"
+  if grep -rL 'SPDX-License-Identifier: MIT' "$root/include" | sed 's/^/no licence identifier: /' | grep .; then
+    fail "headers without SPDX"
+  fi
 }
 
 # check_library ROOT: the example host builds against ROOT both ways and rips the sample disc's
