@@ -19,7 +19,9 @@ find_package(Threads REQUIRED)
 target_link_libraries(pelorin_library PRIVATE
   -Wl,--whole-archive ${layer_archives} -Wl,--no-whole-archive Threads::Threads ${CMAKE_DL_LIBS})
 add_dependencies(pelorin_library ${pelorin_library_layers})
-target_link_options(pelorin_library PRIVATE LINKER:-z,defs)
+target_link_options(pelorin_library PRIVATE LINKER:-z,defs
+  LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/library/pelorin.map)
+set_property(TARGET pelorin_library APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/library/pelorin.map)
 set_target_properties(pelorin_library PROPERTIES
   OUTPUT_NAME pelorin VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 install(TARGETS pelorin_library

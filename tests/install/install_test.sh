@@ -104,10 +104,15 @@ check_headers() {
   fi
 }
 
-# check_library ROOT: the example host builds against ROOT both ways and rips the sample disc's
+# check_library ROOT: the library exports what the public headers declare and nothing of the
+# layers behind them; the example host builds against ROOT both ways and rips the sample disc's
 # first track.
 check_library() {
-  local root=$1
+  local root=$1 beyond
+  beyond=$(nm -DC --defined-only "$root/lib/libpelorin.so.1" | sed 's/^[0-9a-f]* [A-Za-z] //' |
+    grep -v -e '^pelorin::PelorinHost::' -e '^pelorin::emulator::InstallVirtualDrives()$' \
+      -e '^typeinfo \(name \)\?for pelorin::\(PelorinControl\|PelorinEvents\|IAudioEncoderX\)$' || true)
+  expect "$root: what libpelorin.so exports beyond the public headers" "" "$beyond"
   local cflags
   cflags=$(PKG_CONFIG_PATH="$root/lib/pkgconfig" pkg-config --cflags --libs pelorin) || fail "pkg-config pelorin"
   # shellcheck disable=SC2086 # the flags are words
