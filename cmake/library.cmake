@@ -19,26 +19,20 @@ find_package(Threads REQUIRED)
 target_link_libraries(pelorin_library PRIVATE
   -Wl,--whole-archive ${layer_archives} -Wl,--no-whole-archive Threads::Threads ${CMAKE_DL_LIBS})
 add_dependencies(pelorin_library ${pelorin_library_layers})
-target_link_options(pelorin_library PRIVATE LINKER:-z,defs)
+target_link_options(pelorin_library PRIVATE LINKER:-z,defs
+  LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/library/pelorin.map)
+set_property(TARGET pelorin_library APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/library/pelorin.map)
 set_target_properties(pelorin_library PROPERTIES
   OUTPUT_NAME pelorin VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 install(TARGETS pelorin_library
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT library)
 
-# The public headers are the host's: the control, its host, its events and the encoder
-# interface, and the virtual drives a host may name in PELORIN_DRIVES. They are installed with
-# every header they include, found by the compiler when the library is installed, each under
-# its own path in src/ so that a host includes them as the suites do ("control/pelorin_host.h").
-set(PELORIN_PUBLIC_HEADERS control/pelorin_host.h control/pelorin_ctrl.h control/pelorin_events.h
-    engine/audio_encoder.h emulator/drive/virtual_drive_table.h)
-install(CODE "
-  set(PELORIN_CXX \"${CMAKE_CXX_COMPILER}\")
-  set(PELORIN_SOURCE \"${PROJECT_SOURCE_DIR}/src\")
-  set(PELORIN_STAGE \"${PROJECT_BINARY_DIR}/public-headers\")
-  set(PELORIN_PUBLIC_HEADERS \"${PELORIN_PUBLIC_HEADERS}\")
-  set(PELORIN_INCLUDE_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_INCLUDEDIR}/pelorin\")"
-  COMPONENT library)
-install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/library/install_headers.cmake COMPONENT library)
+# The public headers are the host's, and only they are installed: the control's interface, its
+# host, its events and constants, the encoder interface and the virtual drives a host may name in
+# PELORIN_DRIVES: every header of src/pelorin/, which include only the standard library and each
+# other (the build checks it). A host includes them as <pelorin/host.h>.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/pelorin/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelorin
+  COMPONENT library FILES_MATCHING PATTERN "*.h")
 
 # Both descriptions find the library relative to themselves, so an installed copy may be moved
 # (or unpacked from a package) anywhere.

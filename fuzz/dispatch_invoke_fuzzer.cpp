@@ -131,7 +131,7 @@ std::vector<Variant> Arguments(FuzzedDataProvider& input, std::deque<Variant>& t
 
 void Call(pelorin::PelorinHost& host, EndCounter& counter, FuzzedDataProvider& input) {
   DispId id = ChooseDispId(input);
-  if (input.ConsumeIntegralInRange(0, 7) == 0) host.Dispatch().GetIDsOfNames(SafeString(input), id);
+  if (input.ConsumeIntegralInRange(0, 7) == 0) pelorin::DispatchOf(host).GetIDsOfNames(SafeString(input), id);
   const auto kind = input.ConsumeIntegral<std::uint16_t>();
   std::deque<Variant> targets;
   const std::vector<Variant> args = Arguments(input, targets);
@@ -143,8 +143,8 @@ void Call(pelorin::PelorinHost& host, EndCounter& counter, FuzzedDataProvider& i
   const bool withResult = id == kExtractAudio || input.ConsumeBool();
   const bool withExcepInfo = input.ConsumeBool();
   const bool withArgError = input.ConsumeBool();
-  host.Dispatch().Invoke(id, kind, args, withResult ? &result : nullptr, withExcepInfo ? &excepInfo : nullptr,
-                         withArgError ? &argError : nullptr);
+  pelorin::DispatchOf(host).Invoke(id, kind, args, withResult ? &result : nullptr,
+                                   withExcepInfo ? &excepInfo : nullptr, withArgError ? &argError : nullptr);
   // A threaded extraction runs to its end before the next call, so that an input's calls meet
   // the drive in the same order every time.
   if (id == kExtractAudio && withResult && result.Type() == pelorin::automation::VarType::Bool && result.AsBool()) {

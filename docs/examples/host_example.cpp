@@ -1,13 +1,15 @@
 // A complete host of the control: lists the drives, reads the first drive's table of contents
-// and rips its first audio track to a WAV file, printing the events as they arrive.
+// and rips its first audio track to a WAV file, printing the events as they arrive. It needs
+// the installed headers and library only (docs/install.md).
 //
-//   PELORIN_DRIVES=V=virtual:sample host_example /tmp/out
+//   g++ -std=c++20 host_example.cpp $(pkg-config --cflags --libs pelorin) -o host_example
+//   PELORIN_DRIVES=V=virtual:sample ./host_example /tmp/out
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "control/pelorin_host.h"
-#include "emulator/drive/virtual_drive_table.h"
+#include <pelorin/host.h>
+#include <pelorin/virtual_drives.h>
 
 namespace {
 
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   host->Connect(std::make_shared<PrintingEvents>());
-  pelorin::CPelorinCtrl& control = host->Control();
+  pelorin::PelorinControl& control = host->Control();
 
   for (std::int16_t i = 0; i < control.GetNumberOfCDDrives(); ++i) {
     std::printf("drive %s: %s %s\n", control.GetDriveLetter(i).c_str(), control.GetDriveVendor(i).c_str(),

@@ -16,7 +16,7 @@ struct DriveSession {
   std::unique_ptr<PelorinHost> host;
   char letter = 0;  // of the open drive; 0 when the command needs none
 
-  CPelorinCtrl& Control() { return host->Control(); }
+  CPelorinCtrl& Control() { return ControlOf(*host); }
 };
 
 // Builds the drive table for --image or --virtual, creates the control (which finds its drives

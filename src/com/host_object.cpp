@@ -8,7 +8,7 @@
 #include "com/com_ptr.h"
 #include "com/variant_bridge.h"
 #include "control/pelorin_ids.h"
-#include "engine/audio_encoder.h"
+#include "pelorin/audio_encoder.h"
 
 namespace pelorin::com {
 namespace {

@@ -1,16 +1,11 @@
-// The About box: its content, and who shows it. The Windows build shows dialog resource 1; a
-// native host that wants it shown offers an AboutPresenter through its client site.
+// The About box: its content (an AboutContent, pelorin/control.h), and who shows it. The Windows
+// build shows dialog resource 1; a native host that wants it shown offers an AboutPresenter
+// through its client site.
 #pragma once
 
-#include <string>
+#include "pelorin/control.h"
 
 namespace pelorin {
-
-struct AboutContent {
-  std::string caption;
-  std::string text;
-  std::string button;
-};
 
 const AboutContent& PelorinAboutContent();
 

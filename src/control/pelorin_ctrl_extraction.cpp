@@ -46,9 +46,11 @@ bool CPelorinCtrl::ExtractAudio() {
 
 void CPelorinCtrl::CancelExtraction() { worker_.Cancel(); }
 
-bool CPelorinCtrl::SetEncoder(automation::DispatchPtr Encoder) {
+bool CPelorinCtrl::SetEncoder(std::shared_ptr<IAudioEncoderX> Encoder) { return encoderSink_.SetEncoder(std::move(Encoder)); }
+
+bool CPelorinCtrl::SetEncoderObject(automation::DispatchPtr Encoder) {
   // The native form of asking the object for the encoder interface.
-  return encoderSink_.SetEncoder(std::dynamic_pointer_cast<IAudioEncoderX>(Encoder));
+  return SetEncoder(std::dynamic_pointer_cast<IAudioEncoderX>(Encoder));
 }
 
 bool CPelorinCtrl::GetUseExternalEncoder() { return useExternalEncoder_; }
@@ -70,7 +72,9 @@ void CPelorinCtrl::SetJitterOverLap(std::int16_t value) {
 }
 
 std::int16_t CPelorinCtrl::GetBlocks() { return static_cast<std::int16_t>(worker_.Blocks()); }
-automation::Outcome<void> CPelorinCtrl::SetBlocks(std::int16_t value) {
+bool CPelorinCtrl::SetBlocks(std::int16_t value) { return PutBlocks(value).HasValue(); }
+
+automation::Outcome<void> CPelorinCtrl::PutBlocks(std::int16_t value) {
   if (!BlocksInRange(value)) {
     return automation::AutomationError{automation::kCtlInvalidPropertyValue, "Blocks property must be 0 - 27.", 0, {}};
   }

@@ -17,7 +17,7 @@ const automation::DispatchTable<CPelorinCtrl>& CPelorinCtrl::DispatchMap() {
         .Property(3, "JitterMode", &C::GetJitterMode, &C::SetJitterMode, "Returns/Sets the jitter mode.")
         .Property(4, "JitterOverLap", &C::GetJitterOverLap, &C::SetJitterOverLap,
                   "Returns/Sets the block overlap for jitter correction.")
-        .Property(5, "Blocks", &C::GetBlocks, &C::SetBlocks,
+        .Property(5, "Blocks", &C::GetBlocks, &C::PutBlocks,
                   "Returns/Sets the number of blocks for the extraction process.")
         .Property(6, "ReadRetries", &C::GetReadRetries, &C::SetReadRetries,
                   "Returns/Sets the number of read retries during extraction.")
@@ -64,7 +64,7 @@ const automation::DispatchTable<CPelorinCtrl>& CPelorinCtrl::DispatchMap() {
         .Method(42, "GetErrorData", &C::GetErrorData, "Get raw error data as a string.")
         .Method(43, "OpenDrive", &C::OpenDrive, Params{"DriveIndex"}, "Open a drive for use.")
         .Method(44, "ExtractAudio", &C::ExtractAudio, "Start the extraction process.")
-        .Method(45, "SetEncoder", &C::SetEncoder, Params{"Encoder"}, "Set an external encoder.")
+        .Method(45, "SetEncoder", &C::SetEncoderObject, Params{"Encoder"}, "Set an external encoder.")
         .Method(46, "IsMediaLoaded", &C::IsMediaLoaded, "Indicates if media is loaded.")
         .Method(47, "GetVersion", &C::GetVersion, "Version of Pelorin.")
         .Method(48, "UnlockDrive", &C::UnlockDrive, "Allows media removal.")

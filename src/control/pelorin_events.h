@@ -1,5 +1,6 @@
-// The control's event interface: the five extraction events by dispatch identifier, and a typed
-// sink for C++ hosts. Late-bound hosts connect any Dispatchable and receive the same calls.
+// The control's event interface as the control fires it: the five extraction events by dispatch
+// identifier, and the sink that turns those calls into a C++ host's typed ones (pelorin/events.h).
+// Late-bound hosts connect any Dispatchable and receive the same calls.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "automation/dispatch_table.h"
 #include "automation/table_dispatch.h"
+#include "pelorin/events.h"
 
 namespace pelorin {
 
@@ -16,18 +18,6 @@ inline constexpr automation::DispId kEventExtractionEnd = 2;
 inline constexpr automation::DispId kEventExtractionStatus = 3;
 inline constexpr automation::DispId kEventExtractingFileStart = 4;
 inline constexpr automation::DispId kEventExtractingFileEnd = 5;
-
-// What a C++ host overrides; every event does nothing unless overridden.
-class PelorinEvents {
- public:
-  virtual ~PelorinEvents() = default;
-  virtual void ExtractionStart() {}
-  virtual void ExtractionEnd() {}
-  virtual void ExtractionStatus(std::int32_t /*Status*/, std::int32_t /*CurrentFrame*/) {}
-  virtual void ExtractingFileStart(const std::string& /*FileName*/, std::int32_t /*StartFrame*/,
-                                   std::int32_t /*EndFrame*/, std::int32_t /*QueueID*/) {}
-  virtual void ExtractingFileEnd() {}
-};
 
 // The event interface as a dispatch table: the one description of its members, and the sink
 // that turns the control's dispatch calls into typed ones.

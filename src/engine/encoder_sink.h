@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_encoder.h"
 #include "engine/audio_sink.h"
+#include "pelorin/audio_encoder.h"
 
 namespace pelorin {
 

@@ -65,7 +65,7 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   control.SetJitterOverLap(tuning.burst ? std::int16_t{0}
                                         : tuning.overlap.value_or(std::min<std::int16_t>(kDefaultOverlap, blocks - 1)));
   if (tuning.blocks) {
-    if (auto set = control.SetBlocks(*tuning.blocks); !set.HasValue()) {
+    if (auto set = control.PutBlocks(*tuning.blocks); !set.HasValue()) {
       return Result<Done>::Fail(RequestField::Blocks, "blocks: " + set.Error().description);
     }
   }

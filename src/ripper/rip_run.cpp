@@ -113,7 +113,7 @@ RipSummary Summarize(const RipPlan& plan, const RipTracker& tracker, const RipOu
 Result<RipSummary> RunPlan(PelorinHost& host, const RipPlan& plan, const std::shared_ptr<RipOutput>& output,
                            RipObserver& observer) {
   using Answer = Result<RipSummary>;
-  CPelorinCtrl& control = host.Control();
+  CPelorinCtrl& control = ControlOf(host);
   auto events = std::make_shared<RunEvents>(control, observer);
   const Connection connection(host, events);
 

@@ -342,12 +342,12 @@ TEST_F(TypeLibrary, EnumerationsAreTheCppOnes) {
     const char* header;
   };
   const Enumeration enumerations[] = {
-      {"eJitterMode", kGuidEJitterMode, "src/engine/extraction_types.h"},
-      {"eExtractStatus", kGuidEExtractStatus, "src/engine/extraction_types.h"},
-      {"eDriveCapabilities", kGuidEDriveCapabilities, "src/drive/cd_types.h"},
-      {"eCDMech", kGuidECDMech, "src/drive/cd_types.h"},
-      {"eCDError", kGuidECDError, "src/drive/cd_types.h"},
-      {"eCDStatus", kGuidECDStatus, "src/drive/cd_types.h"},
+      {"eJitterMode", kGuidEJitterMode, "src/pelorin/constants.h"},
+      {"eExtractStatus", kGuidEExtractStatus, "src/pelorin/constants.h"},
+      {"eDriveCapabilities", kGuidEDriveCapabilities, "src/pelorin/constants.h"},
+      {"eCDMech", kGuidECDMech, "src/pelorin/constants.h"},
+      {"eCDError", kGuidECDError, "src/pelorin/constants.h"},
+      {"eCDStatus", kGuidECDStatus, "src/pelorin/constants.h"},
   };
   for (const Enumeration& e : enumerations) {
     SCOPED_TRACE(e.name);

@@ -52,8 +52,8 @@ TEST(BadArguments, DriveIndexesThatNameNoDriveGiveEmptyAnswersAndLeaveNoDriveOpe
     EXPECT_EQ(control.GetDriveLetter(index), "");
     EXPECT_EQ(control.GetDriveVendor(index), "");
     EXPECT_EQ(control.GetDriveName(index), "");
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "GetDriveName", {Variant(index)}), Variant(""));
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "OpenDrive", {Variant(index)}), Variant(false));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "GetDriveName", {Variant(index)}), Variant(""));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "OpenDrive", {Variant(index)}), Variant(false));
     drive->Log().Clear();
     EXPECT_FALSE(control.Eject()) << "the drive open before is open no more";
     EXPECT_EQ(control.GetLastError(), cdNoError);
@@ -94,7 +94,7 @@ TEST(BadArguments, TrackNumbersOutsideTheTableReadNothingBeyondIt) {
     EXPECT_EQ(control.GetTrackLengthFrames(c.track), c.length);
     EXPECT_EQ(control.IsTrackAudio(c.track), c.audio);
     EXPECT_EQ(control.IsTrackCopyProhibited(c.track), c.copyProhibited);
-    auto& dispatch = rig.Host().Dispatch();
+    auto& dispatch = DispatchOf(rig.Host());
     EXPECT_EQ(LateBound(dispatch, "GetTrackStartFrame", {Variant(c.track)}), Variant(c.start));
     EXPECT_EQ(LateBound(dispatch, "GetTrackLengthFrames", {Variant(c.track)}), Variant(c.length));
     EXPECT_EQ(LateBound(dispatch, "IsTrackAudio", {Variant(c.track)}), Variant(c.audio));
@@ -119,7 +119,7 @@ TEST(BadArguments, RangesThePlayerCannotReachAreRefusedByTheDrive) {
   for (const auto& [start, end] : ranges) {
     SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end));
     drive->Log().Clear();
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "PlayRange", {Variant(start), Variant(end)}), Variant(false));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "PlayRange", {Variant(start), Variant(end)}), Variant(false));
     EXPECT_FALSE(control.PlayRange(start, end));
     EXPECT_EQ(control.GetLastError(), cdLBAOutOfRange);
     EXPECT_EQ(control.GetErrorData(), "KEY: 5 ASC: 21 ASCQ: 0");
@@ -149,7 +149,7 @@ TEST(BadArguments, SpeedsASpeedFieldCannotHoldAskForTheFastest) {
     ASSERT_FALSE(sent.empty());
     ASSERT_EQ(sent.front().cdb[0], kSetCdSpeed);
     for (int at = 2; at <= 5; ++at) EXPECT_EQ(sent.front().cdb[at], 0xFF) << "byte " << at;
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "SetReadSpeed", {Variant(multiplier)}), Variant(true));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "SetReadSpeed", {Variant(multiplier)}), Variant(true));
   }
 }
 
@@ -160,7 +160,7 @@ TEST(BadArguments, CapabilitiesOutsideTheEnumerationAreNotClaimed) {
   for (const std::int32_t capability : {kI4Min, -1, 36, 1000, kI4Max}) {
     SCOPED_TRACE(capability);
     EXPECT_FALSE(control.GetDriveCapability(static_cast<eDriveCapabilities>(capability)));
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "GetDriveCapability", {Variant(capability)}), Variant(false));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "GetDriveCapability", {Variant(capability)}), Variant(false));
   }
 }
 
@@ -169,7 +169,7 @@ TEST(BadArguments, FrameValuesAtTheEndsOfTheRangeFormatWithoutOverrun) {
   const std::pair<std::int32_t, const char*> cases[] = {{kI4Max, "18466:35:22"}, {kI4Min, "18466:35:23"}};
   for (const auto& [frames, text] : cases) {
     EXPECT_EQ(rig.Control().GetMSFString(frames), text);
-    EXPECT_EQ(LateBound(rig.Host().Dispatch(), "GetMSFString", {Variant(frames)}), Variant(text));
+    EXPECT_EQ(LateBound(DispatchOf(rig.Host()), "GetMSFString", {Variant(frames)}), Variant(text));
   }
 }
 
@@ -217,7 +217,7 @@ constexpr std::uint32_t kNoArg = 0xFFFFFFFFu;
 TEST(BadArguments, ArgumentsThatDoNotFitTheDeclaredTypesAreRefusedWithTheirIndex) {
   auto drive = AudioDrive();
   ControlRig rig({{'D', drive}});
-  auto& dispatch = rig.Host().Dispatch();
+  auto& dispatch = DispatchOf(rig.Host());
   ASSERT_TRUE(rig.Control().OpenDrive(0));
   Variant object(automation::DispatchPtr{});
   const auto put = automation::kInvokePropertyPut;
@@ -266,7 +266,7 @@ TEST(BadArguments, ArgumentsThatDoNotFitTheDeclaredTypesAreRefusedWithTheirIndex
 
 TEST(BadArguments, UnknownNamesAndIdentifiersReachNothing) {
   ControlRig rig({{'D', AudioDrive()}});
-  auto& dispatch = rig.Host().Dispatch();
+  auto& dispatch = DispatchOf(rig.Host());
   for (const char* name : {"", "NoSuchMethod", "Eject ", "GetVersion()", "Blocks=5"}) {
     automation::DispId id = 7;
     EXPECT_EQ(dispatch.GetIDsOfNames(name, id), automation::kDispUnknownName) << name;

@@ -242,7 +242,7 @@ TEST(BadQueue, CallsDuringAThreadedRunDoNotReachIt) {
   for (int wait = 0; wait < 6000 && rig.Events().lines.size() < 3; ++wait) platform::PumpMessages(10);
   ASSERT_GE(rig.Events().lines.size(), 3u);
   // Values the run could not work with, a drive change and a switch to the encoder.
-  ASSERT_FALSE(control.SetBlocks(0).HasValue());
+  ASSERT_FALSE(control.SetBlocks(0));
   control.SetJitterOverLap(kI2Max);
   control.SetReadRetries(kI2Min);
   control.SetJitterMode(static_cast<eJitterMode>(kI4Min));

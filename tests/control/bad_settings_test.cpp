@@ -70,7 +70,7 @@ TEST(BadSettings, PropertyWritesAtAndBeyondTheirLimits) {
       {"UseExternalEncoder", Variant("maybe"), automation::kDispTypeMismatch, Variant(false)},
   };
   ControlRig rig({});
-  auto& dispatch = rig.Host().Dispatch();
+  auto& dispatch = DispatchOf(rig.Host());
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.property) + " = " + ::testing::PrintToString(c.value));
     rig.Control().InitNew();
@@ -128,7 +128,7 @@ TEST(BadSettings, ExtremeSettingsStillRipEveryFrameOnce) {
     control.SetJitterOverLap(c.overlap);
     control.SetReadRetries(c.retries);
     control.SetJitterMode(static_cast<eJitterMode>(c.mode));
-    ASSERT_TRUE(control.SetBlocks(c.blocks).HasValue());
+    ASSERT_TRUE(control.SetBlocks(c.blocks));
     ExpectARipOfEveryFrame(control, rig.Host());
   }
 }
@@ -172,7 +172,7 @@ TEST(BadSettings, StoredValuesOfWrongTypesOrRangesLoadAsTheirDefaultsOrUnchanged
     PropertyBag bag;
     ASSERT_TRUE(bag.Write(c.entry, c.stored));
     rig.Control().Load(bag);
-    EXPECT_EQ(testing::InvokeByName(rig.Host().Dispatch(), c.property, {}).result, c.loaded);
+    EXPECT_EQ(testing::InvokeByName(DispatchOf(rig.Host()), c.property, {}).result, c.loaded);
     EXPECT_FALSE(rig.Control().IsModified());
   }
 }
@@ -248,7 +248,7 @@ TEST(BadSettings, LogPathsThatCannotBeOpenedAreRefusedAndTheLogBeforeIsComplete)
   }
   // Late bound, the name travels by reference and comes back unchanged.
   Variant variable(refused[2]);
-  const auto call = testing::InvokeByName(rig.Host().Dispatch(), "SetLogging", {Variant::Ref(variable), Variant(true)});
+  const auto call = testing::InvokeByName(DispatchOf(rig.Host()), "SetLogging", {Variant::Ref(variable), Variant(true)});
   EXPECT_EQ(call.status, automation::kOk);
   EXPECT_EQ(call.result, Variant(false));
   EXPECT_EQ(variable, Variant(refused[2]));

@@ -25,7 +25,7 @@ class ControlRig {
   ControlRig& operator=(const ControlRig&) = delete;
 
   PelorinHost& Host() { return *host_; }
-  CPelorinCtrl& Control() { return host_->Control(); }
+  CPelorinCtrl& Control() { return ControlOf(*host_); }
 
  private:
   std::unique_ptr<PelorinHost> host_;

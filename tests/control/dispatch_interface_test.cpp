@@ -151,7 +151,7 @@ Variant CallByName(automation::Dispatchable& object, const char* name, std::vect
 TEST(DispatchInterface, NoDriveAnswersByNameAndByIdentifier) {
   auto drive = testing::AudioDrive();
   testing::ControlRig rig({{'D', drive}});
-  auto& control = rig.Host().Dispatch();
+  auto& control = DispatchOf(rig.Host());
   drive->Log().Clear();
   struct Case {
     const char* name;
@@ -219,7 +219,7 @@ TEST(DispatchInterface, MsfTextsOfTheFormatter) {
 
 TEST(DispatchInterface, BlocksWriterAcceptsOneToTwentySevenAndRaisesOtherwise) {
   testing::ControlRig rig({});
-  auto& control = rig.Host().Dispatch();
+  auto& control = DispatchOf(rig.Host());
   automation::DispId blocks = 0;
   ASSERT_EQ(control.GetIDsOfNames("Blocks", blocks), automation::kOk);
   const std::pair<std::int16_t, bool> cases[] = {{27, true}, {1, true}, {12, true}, {28, false},

@@ -7,6 +7,7 @@
 
 #include "control_rig.h"
 #include "recording_encoder.h"
+#include "control/pelorin_events.h"
 #include "platform/drive_table.h"
 #include "platform/message_window.h"
 #include "platform/sync.h"
@@ -170,9 +171,9 @@ TEST(Extraction, SetEncoderNeedsAnObjectThatOffersTheEncoderInterface) {
       return table;
     }
   };
-  EXPECT_FALSE(rig.Control().SetEncoder(nullptr));
-  EXPECT_FALSE(rig.Control().SetEncoder(std::make_shared<NotAnEncoder>()));
-  EXPECT_TRUE(rig.Control().SetEncoder(std::make_shared<RecordingEncoder>()));
+  EXPECT_FALSE(rig.Control().SetEncoderObject(nullptr));
+  EXPECT_FALSE(rig.Control().SetEncoderObject(std::make_shared<NotAnEncoder>()));
+  EXPECT_TRUE(rig.Control().SetEncoderObject(std::make_shared<RecordingEncoder>()));
 }
 
 }  // namespace

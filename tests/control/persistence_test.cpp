@@ -17,7 +17,7 @@ TEST(Persistence, SaveWritesTheVersionStampThenTheFiveEntries) {
   control.SetUseExternalEncoder(true);
   control.SetJitterMode(Always);
   control.SetJitterOverLap(4);
-  ASSERT_TRUE(control.SetBlocks(13).HasValue());
+  ASSERT_TRUE(control.SetBlocks(13));
   control.SetReadRetries(9);
   PropertyBag bag;
   ASSERT_TRUE(control.Save(bag, true));

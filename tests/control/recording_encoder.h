@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "automation/table_dispatch.h"
-#include "engine/audio_encoder.h"
+#include "pelorin/audio_encoder.h"
 
 namespace pelorin::testing {
 

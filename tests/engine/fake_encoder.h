@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_encoder.h"
+#include "pelorin/audio_encoder.h"
 
 namespace pelorin::testing {
 

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Pelorin as a user gets it: installed into a fresh prefix and, made into a Debian package,
 # unpacked into a fresh folder; each then used as a user would (the tool, `pelorin vdrive` with
-# its installed preload library, the man pages, the bash completion), the library built against
-# by the example host both through pkg-config and through find_package(Pelorin), and the
-# package checked by lintian.
+# its installed preload library, the man pages, the bash completion, the public headers and only
+# they), the library built against by the example host both through pkg-config and through
+# find_package(Pelorin), and the package checked by lintian.
 #   tests/install/install_test.sh [BUILD]     (default: build/release, configured and built)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -88,17 +88,31 @@ check_completion() {
   zsh -n "$1/share/zsh/vendor-completions/_pelorin" || fail "the zsh completion does not parse"
 }
 
-# check_library ROOT: the public headers compile alone, against the installed ones only; the
-# example host builds both ways and rips the sample disc's first track.
-check_library() {
+# check_headers ROOT: the installed headers are the public ones and no others, each compiling
+# alone with nothing but the installed include folder.
+check_headers() {
   local root=$1 header
-  for header in control/pelorin_host.h control/pelorin_ctrl.h control/pelorin_events.h engine/audio_encoder.h \
-                emulator/drive/virtual_drive_table.h; do
-    echo "#include \"$header\"" | g++ -std=c++20 -fsyntax-only -I"$root/include/pelorin" -x c++ - ||
-      fail "$header does not compile alone from $root/include/pelorin"
+  local public=(audio_encoder.h constants.h control.h events.h host.h virtual_drives.h)
+  expect "$root/include: the installed headers" "$(printf 'pelorin/%s\n' "${public[@]}")" \
+    "$(cd "$root/include" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)"
+  for header in "${public[@]}"; do
+    echo "#include <pelorin/$header>" | g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$root/include" -x c++ - ||
+      fail "pelorin/$header does not compile alone from $root/include"
   done
-  grep -rL 'SPDX-License-Identifier: MIT' "$root/include/pelorin" | sed 's/^/no licence identifier: /' | grep . && fail "headers without SPDX"
+  if grep -rL 'SPDX-License-Identifier: MIT' "$root/include" | sed 's/^/no licence identifier: /' | grep .; then
+    fail "headers without SPDX"
+  fi
+}
 
+# check_library ROOT: the library exports what the public headers declare and nothing of the
+# layers behind them; the example host builds against ROOT both ways and rips the sample disc's
+# first track.
+check_library() {
+  local root=$1 beyond
+  beyond=$(nm -DC --defined-only "$root/lib/libpelorin.so.1" | sed 's/^[0-9a-f]* [A-Za-z] //' |
+    grep -v -e '^pelorin::PelorinHost::' -e '^pelorin::emulator::InstallVirtualDrives()$' \
+      -e '^typeinfo \(name \)\?for pelorin::\(PelorinControl\|PelorinEvents\|IAudioEncoderX\)$' || true)
+  expect "$root: what libpelorin.so exports beyond the public headers" "" "$beyond"
   local cflags
   cflags=$(PKG_CONFIG_PATH="$root/lib/pkgconfig" pkg-config --cflags --libs pelorin) || fail "pkg-config pelorin"
   # shellcheck disable=SC2086 # the flags are words
@@ -136,6 +150,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 check_tool "$prefix"
 check_man_pages "$prefix"
 check_completion "$prefix"
+check_headers "$prefix"
 check_library "$prefix"
 
 echo "== the Debian package, unpacked into a fresh folder =="
@@ -146,6 +161,7 @@ dpkg -x "$deb" "$work/unpacked"
 check_tool "$work/unpacked/usr"
 check_man_pages "$work/unpacked/usr"
 check_completion "$work/unpacked/usr"
+check_headers "$work/unpacked/usr"
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 grep '^E:' "$work/lintian.txt" && fail "lintian found errors in $deb"
 grep '^W:' "$work/lintian.txt" | sed 's/^/lintian: /' || true

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "automation/dispatchable.h"
-#include "engine/audio_encoder.h"
+#include "pelorin/audio_encoder.h"
 #include "ripper/output/audio_format.h"
 #include "ripper/output/audio_pipeline.h"
 #include "ripper/output/file_tags.h"

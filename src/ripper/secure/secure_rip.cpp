@@ -244,7 +244,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   const std::int32_t blockFrames = host.Control().GetBlocks();
   const std::int16_t speed = options.limits.speed;
   SuspectBlocks copyBlocks(observer, blockFrames, false);
-  const PassClock copyClock(host.Control().OpenedDrive());
+  const PassClock copyClock(ControlOf(host).OpenedDrive());
   auto copied = RunPlan(host, plan, copy, copyBlocks);
   if (!copied.Ok()) return copied;
   RipSummary& summary = *copied;
@@ -280,7 +280,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   }
   if (tested.empty()) return copied;
 
-  CDDrive* drive = host.Control().OpenedDrive();
+  CDDrive* drive = ControlOf(host).OpenedDrive();
   if (drive == nullptr) return copied;
   StreamReader reader(*drive, plan.readOffset.samples,
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});
@@ -293,7 +293,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
   const auto testRun = [&] {
-    const TestPassTuning tuning(host.Control(), CopySawJitter(summary));
+    const TestPassTuning tuning(ControlOf(host), CopySawJitter(summary));
     return RunPlan(host, testPlan, testOutput, testBlocks);
   }();
   summary.passes.push_back(
@@ -357,7 +357,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
 // file can be read back.
 void LookForOtherPressings(PelorinHost& host, RipSummary& summary, const DiscLayout& disc, const RipPlan& plan,
                            const AccurateRipLookup& lookup, const SecureRipOptions& options) {
-  CDDrive* drive = host.Control().OpenedDrive();
+  CDDrive* drive = ControlOf(host).OpenedDrive();
   if (drive == nullptr || !options.mendable) return;
   StreamReader reader(*drive, plan.readOffset.samples,
                       {.frames = AudioFramesOf(disc), .overreads = plan.readOffset.overreads});

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The interface that a host's encoder implements, as the sink calls it: five methods, in
-// this order, each giving an HRESULT. The control and the COM layer build on this header.
+// this order, each giving an HRESULT. A host implements it and hands it to the control's
+// SetEncoder; the control and the COM layer build on this header.
 #pragma once
 
 #include <cstdint>
