@@ -69,6 +69,7 @@ PLANS = [
     # The confirmed copy reads without the overlap after its first minute: a slip after that is
     # the test pass's to find.
     ("slips once, after the first minute", {}, slips((30000,), 12, 1), True),
+    ("slips at one place every time, after the first minute", {}, slips((30000,), 12, "always"), True),
     ("slips at 12 places, from the start", {}, slips([1000 + 4800 * i for i in range(12)], -8, "always"), True),
     ("read errors at 8 places, slips at 3", {},
      dict(slips((2000, 25000, 47000), 16, 1),

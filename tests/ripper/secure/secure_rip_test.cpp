@@ -434,8 +434,8 @@ TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFail
   const RipPlan plan = Rip(image, {}, {}).plan;
   const std::int32_t early = plan.files[0].start + 100;
   const std::int32_t late = plan.files[2].start + 1000;  // past the first 4500 frames
-  const auto slips = [](std::int32_t first, std::int32_t frames, std::int32_t bytes) {
-    return emulator::JitterFault{.firstFrame = first, .endFrame = first + frames, .shiftBytes = bytes, .reads = 1};
+  const auto slips = [](std::int32_t first, std::int32_t frames, std::int32_t bytes, std::uint32_t reads = 1) {
+    return emulator::JitterFault{.firstFrame = first, .endFrame = first + frames, .shiftBytes = bytes, .reads = reads};
   };
   struct Case {
     const char* name;
@@ -445,6 +445,8 @@ TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFail
     bool copyDropsOverlap;
   } const cases[] = {
       {"known, a slip after the stretch", true, {slips(late, 27, 12)}, {}, true},
+      {"known, a place it slips on every time, after the stretch", true, {slips(late, 27, 12, emulator::kAlways)}, {},
+       true},
       {"known, slipping from the start", true, {slips(early, 27, -8), slips(early + 1500, 27, 16), slips(late, 27, 12)}, {}, false},
       {"known, reads that fail, then a slip", true, {slips(late, 27, -20)},
        {{.firstFrame = late - 500, .endFrame = late - 499, .failingAttempts = 4}}, true},
