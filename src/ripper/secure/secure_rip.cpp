@@ -204,18 +204,17 @@ void MendFromCtdb(const CtdbContext& ctdb, RipSummary& summary, const DiscLayout
 // that slips the same way in both passes still shows it.
 //
 // The copy of a disc the databases know drops its overlap once the drive has been seen in place
-// over the first kOverlapTrustFrames: what the database confirms needs no more, and on a drive
+// over its first frames (SecureRipOptions): what the database confirms needs no more, and on a drive
 // with no cache every overlapped block costs a seek. A copy read so, or one that saw the drive
 // slip, leaves the test pass its overlap. A test pass after a copy that compared every block
 // and never saw a slip reads without it: it is compared with the copy frame by frame, so a slip
 // of its own shows as a disagreement, which the re-reads settle. The control's tuning is back
 // as it was when each pass is over.
-constexpr std::int32_t kOverlapTrustFrames = 4500;
-
 class CopyPassTuning {
  public:
-  CopyPassTuning(CPelorinCtrl& control, bool dropOverlap) : control_(control), changed_(dropOverlap) {
-    if (changed_) control_.SetOverlapTrustFrames(kOverlapTrustFrames);
+  CopyPassTuning(CPelorinCtrl& control, std::int32_t trustFrames)
+      : control_(control), changed_(trustFrames > 0) {
+    if (changed_) control_.SetOverlapTrustFrames(trustFrames);
   }
   CopyPassTuning(const CopyPassTuning&) = delete;
   CopyPassTuning& operator=(const CopyPassTuning&) = delete;
@@ -276,7 +275,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   SuspectBlocks copyBlocks(observer, blockFrames, false);
   const PassClock copyClock(host.Control().OpenedDrive());
   auto copied = [&] {
-    const CopyPassTuning tuning(host.Control(), MayConfirm(lookup, options));
+    const CopyPassTuning tuning(host.Control(), MayConfirm(lookup, options) ? options.overlapTrustFrames : 0);
     return RunPlan(host, plan, copy, copyBlocks);
   }();
   if (!copied.Ok()) return copied;
@@ -284,7 +283,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   const bool copyDroppedOverlap = host.Control().OverlapDropped();
   std::string copyWords = PassSpeed(speed, options.limits.slowSpeed, copyBlocks.SlowedBlocks());
   if (copyDroppedOverlap) {
-    copyWords += "; without the overlap after " + std::to_string(kOverlapTrustFrames) + " frames read in place";
+    copyWords += "; without the overlap after " + std::to_string(options.overlapTrustFrames) + " frames read in place";
   }
   summary.passes.push_back(copyClock.Since("copy", std::move(copyWords)));
   for (std::size_t i = 0; i < summary.files.size(); ++i) {

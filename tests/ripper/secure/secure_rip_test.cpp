@@ -115,10 +115,14 @@ struct Rip {
   }
 
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {},
-                 bool driveCaches = true) {
+                 bool driveCaches = true, std::int32_t overlapTrustFrames = SecureRipOptions{}.overlapTrustFrames) {
     auto output = RipOutput::Create(plan, format);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
-                                {.secure = secure, .mendable = true, .limits = limits, .driveCaches = driveCaches});
+                                {.secure = secure,
+                                 .mendable = true,
+                                 .limits = limits,
+                                 .driveCaches = driveCaches,
+                                 .overlapTrustFrames = overlapTrustFrames});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
@@ -428,12 +432,14 @@ TEST(RipperSecureRipTest, AFlacThatCannotTakeItsMendsKeepsTheCopyAndItsDoubts) {
 // it, and a file the copy may have got wrong is read again with the overlap.
 TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFails) {
   emulator::SyntheticLayout layout;
-  for (int t = 0; t < 3; ++t) layout.tracks.push_back({.frames = 2400});
+  for (int t = 0; t < 3; ++t) layout.tracks.push_back({.frames = 600});
   layout.seed = 5;
+  constexpr std::int32_t kTrust = 700;
   const auto image = emulator::DiscImage::Synthetic(layout);
   const RipPlan plan = Rip(image, {}, {}).plan;
   const std::int32_t early = plan.files[0].start + 100;
-  const std::int32_t late = plan.files[2].start + 1000;  // past the first 4500 frames
+  // Past the first kTrust frames, and away from the frames the rip reads before its copy.
+  const std::int32_t late = plan.files[2].start + 150;
   const auto slips = [](std::int32_t first, std::int32_t frames, std::int32_t bytes, std::uint32_t reads = 1) {
     return emulator::JitterFault{.firstFrame = first, .endFrame = first + frames, .shiftBytes = bytes, .reads = reads};
   };
@@ -447,11 +453,11 @@ TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFail
       {"known, a slip after the stretch", true, {slips(late, 27, 12)}, {}, true},
       {"known, a place it slips on every time, after the stretch", true, {slips(late, 27, 12, emulator::kAlways)}, {},
        true},
-      {"known, slipping from the start", true, {slips(early, 27, -8), slips(early + 1500, 27, 16), slips(late, 27, 12)}, {}, false},
+      {"known, slipping from the start", true, {slips(early, 27, -8), slips(early + 400, 27, 16), slips(late, 27, 12)}, {}, false},
       {"known, reads that fail, then a slip", true, {slips(late, 27, -20)},
-       {{.firstFrame = late - 500, .endFrame = late - 499, .failingAttempts = 4}}, true},
+       {{.firstFrame = late - 200, .endFrame = late - 199, .failingAttempts = 4}}, true},
       {"not in the database, a slip and reads that fail", false, {slips(late, 27, 12)},
-       {{.firstFrame = early + 3000, .endFrame = early + 3001, .failingAttempts = 2}}, false},
+       {{.firstFrame = early + 900, .endFrame = early + 901, .failingAttempts = 2}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -459,7 +465,8 @@ TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFail
     faults.jitter = c.jitter;
     faults.readErrors = c.readErrors;
     Rip rip(image, {}, faults);
-    const RipSummary summary = rip.Run(c.known ? Confirming(*image, rip.plan) : NotInDatabase(), true, {}, false);
+    const RipSummary summary =
+        rip.Run(c.known ? Confirming(*image, rip.plan) : NotInDatabase(), true, {}, false, kTrust);
     ASSERT_FALSE(summary.passes.empty());
     EXPECT_EQ(summary.passes.front().speed.find("without the overlap") != std::string::npos, c.copyDropsOverlap)
         << summary.passes.front().speed;
