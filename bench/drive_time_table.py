@@ -13,14 +13,17 @@ so the drive time is the timing model's, counted and never waited for.
   pelorin, known   pelorin rip, the AccurateRip answer served for the disc (a test server)
   pelorin, unknown pelorin rip, the server answering 404: the disc is not in the database
 
-Clean discs are ripped by all four; the fault plans (read errors that recover, unstable
-frames, a cache in front of unstable frames) by paranoia and the unknown rip. Every output file
+Clean discs are ripped by all four, on a drive without a cache and on one with 1024 frames; the
+fault plans (read errors that recover, unstable frames, a cache in front of unstable frames, a
+drive that slips) by paranoia and the unknown rip, and those that say so by the confirmed rip
+too. Every output file
 is checked byte for byte against the image (check_rip.py); a file the tool calls complete that
 differs is counted in the last column and fails the target. One table, on standard output.
 """
 import http.server
 import json
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -42,7 +45,15 @@ def unstable(firsts, width=20, samples=8):
     return spans("unstable", firsts, width, seed=3, samples_per_frame=samples)
 
 
-# Frames are of the 13-minute disc (58500 frames); each plan is one description's faults and profile.
+def slips(firsts, shift, reads, width=27):
+    return spans("jitter", firsts, width, shift_bytes=shift, reads=reads)
+
+
+# Clean discs are ripped on each of these drives.
+DRIVES = [("clean", {}), ("clean, cache 1024", {"cache_frames": 1024})]
+
+# Frames are of the 13-minute disc (58500 frames); each plan is one description's faults and
+# profile, and whether the confirmed rip is timed on it too.
 PLANS = [
     ("read errors, 1-5 failures at 8 places", {},
      {"read_errors": [{"first_frame": f, "failing_attempts": n, "sense": "03/11/05"}
@@ -55,7 +66,16 @@ PLANS = [
     ("cache 1024, unstable 3 x 20", {"cache_frames": 1024}, unstable((7000, 26000, 39000))),
     ("cache 1500, unstable 6 x 9", {"cache_frames": 1500}, unstable([5000 + 9000 * i for i in range(6)], width=9)),
     ("cache 1024, unstable 4 close together", {"cache_frames": 1024}, unstable((20000, 20100, 20250, 20400), 12)),
+    # The confirmed copy reads without the overlap after its first minute: a slip after that is
+    # the test pass's to find.
+    ("slips once, after the first minute", {}, slips((30000,), 12, 1), True),
+    ("slips at one place every time, after the first minute", {}, slips((30000,), 12, "always"), True),
+    ("slips at 12 places, from the start", {}, slips([1000 + 4800 * i for i in range(12)], -8, "always"), True),
+    ("read errors at 8 places, slips at 3", {},
+     dict(slips((2000, 25000, 47000), 16, 1),
+          read_errors=[{"first_frame": 5000 + 7000 * i, "failing_attempts": 1 + i % 5} for i in range(8)]), True),
 ]
+PLANS = [plan if len(plan) == 4 else plan + (False,) for plan in PLANS]
 
 
 def describe(path, prefix, profile=None, faults=None):
@@ -112,13 +132,15 @@ def paranoia_rip(pelorin, work, name, image, checks):
 
 
 def wrong_files(prefix, folder, pattern, complete=None):
-    """Tracks whose file differs from the image; with `complete`, only those it names."""
+    """Tracks whose file differs from the image; with `complete`, only those it names. The folder
+    goes once it is checked: a table's rips would otherwise hold gigabytes of tmpfs."""
     wrong = []
     for number, (start, end) in enumerate(check_rip.track_bounds(prefix), 1):
         if complete is not None and not complete[number - 1]:
             continue
         if check_rip.check_track(prefix, os.path.join(folder, pattern % number), start, end):
             wrong.append(number)
+    shutil.rmtree(folder, ignore_errors=True)
     return wrong
 
 
@@ -146,47 +168,55 @@ def main():
         prefix = os.path.join(work, "disc%d" % minutes)
         subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "make_disc_image.py"), prefix,
                         str(minutes), str(tracks)], check=True)
-        clean = prefix + "-clean.json"
-        describe(clean, prefix)
-        tag = "d%d-clean" % minutes
+        known_answer = None
+        for drive, profile in DRIVES:
+            clean = "%s-%s.json" % (prefix, drive.replace(", ", "-").replace(" ", ""))
+            describe(clean, prefix, profile)
+            tag = "d%d-%s" % (minutes, drive.replace(", ", "-").replace(" ", ""))
 
-        folder, floor, said = paranoia_rip(pelorin, work, tag + "-floor", clean, False)
-        row(label, "clean", "cd-paranoia -Z -c -B (floor)", floor, floor, None, "",
-            len(wrong_files(prefix, folder, "track%02d.cdda.wav")), said)
-        folder, paranoia, said = paranoia_rip(pelorin, work, tag + "-paranoia", clean, True)
-        row(label, "clean", "cd-paranoia -c -B", paranoia, floor, paranoia, "",
-            len(wrong_files(prefix, folder, "track%02d.cdda.wav")), said)
+            folder, floor_here, said = paranoia_rip(pelorin, work, tag + "-floor", clean, False)
+            if not profile:
+                floor = floor_here
+            row(label, drive, "cd-paranoia -Z -c -B (floor)", floor_here, floor_here, None, "",
+                len(wrong_files(prefix, folder, "track%02d.cdda.wav")), said)
+            folder, paranoia, said = paranoia_rip(pelorin, work, tag + "-paranoia", clean, True)
+            row(label, drive, "cd-paranoia -c -B", paranoia, floor_here, paranoia, "",
+                len(wrong_files(prefix, folder, "track%02d.cdda.wav")), said)
 
-        # The database learns the disc from an exact rip of it (the check below proves it exact).
-        folder, _, summary, said = pelorin_rip(pelorin, work, tag + "-unknown", clean, url)
-        unknown = _
-        wrong = wrong_files(prefix, folder, "track%02d.wav")
-        row(label, "clean", "pelorin, unknown disc", unknown, floor, paranoia, judged(2.1, unknown / floor),
-            len(wrong), said)
-        if summary is None or wrong:
-            continue
-        path, body = answer_for(summary)
-        Answers.answers[path] = body
-        folder, known, summary, said = pelorin_rip(pelorin, work, tag + "-known", clean, url)
-        row(label, "clean", "pelorin, confirmed disc", known, floor, paranoia, judged(1.05, known / floor),
-            len(wrong_files(prefix, folder, "track%02d.wav")), said)
-        Answers.answers.clear()
+            # The database learns the disc from an exact rip of it (the check below proves it exact).
+            folder, unknown, summary, said = pelorin_rip(pelorin, work, tag + "-unknown", clean, url)
+            wrong = wrong_files(prefix, folder, "track%02d.wav")
+            row(label, drive, "pelorin, unknown disc", unknown, floor_here, paranoia,
+                judged(2.1, unknown / floor_here), len(wrong), said)
+            if summary is None or wrong:
+                continue
+            known_answer = known_answer or answer_for(summary)
+            Answers.answers[known_answer[0]] = known_answer[1]
+            folder, known, summary, said = pelorin_rip(pelorin, work, tag + "-known", clean, url)
+            row(label, drive, "pelorin, confirmed disc", known, floor_here, paranoia,
+                judged(1.05, known / floor_here), len(wrong_files(prefix, folder, "track%02d.wav")), said)
+            Answers.answers.clear()
 
         if minutes != 13:
             continue
-        for number, (plan, profile, faults) in enumerate(PLANS):
+        for number, (plan, profile, faults, also_known) in enumerate(PLANS):
             image = "%s-plan%d.json" % (prefix, number)
             describe(image, prefix, profile, faults)
             tag = "d%d-plan%d" % (minutes, number)
             folder, paranoia, said = paranoia_rip(pelorin, work, tag + "-paranoia", image, True)
             row(label, plan, "cd-paranoia -c -B", paranoia, floor, paranoia, "",
                 len(wrong_files(prefix, folder, "track%02d.cdda.wav")), said)
-            folder, seconds, summary, said = pelorin_rip(pelorin, work, tag + "-pelorin", image, url)
-            complete = [f["complete"] for f in summary["files"]] if summary else [False] * tracks
-            wrong_complete = wrong_files(prefix, folder, "track%02d.wav", complete)
-            target = judged(1.0, seconds / paranoia) if not wrong_complete else "a complete file differs: NOT MET"
-            row(label, plan, "pelorin, unknown disc", seconds, floor, paranoia, target,
-                "%d (of those called complete)" % len(wrong_complete), said)
+            rips = [("unknown", None)] + ([("confirmed", known_answer)] if also_known and known_answer else [])
+            for kind, answer in rips:
+                if answer:
+                    Answers.answers[answer[0]] = answer[1]
+                folder, seconds, summary, said = pelorin_rip(pelorin, work, "%s-%s" % (tag, kind), image, url)
+                Answers.answers.clear()
+                complete = [f["complete"] for f in summary["files"]] if summary else [False] * tracks
+                wrong_complete = wrong_files(prefix, folder, "track%02d.wav", complete)
+                target = judged(1.0, seconds / paranoia) if not wrong_complete else "a complete file differs: NOT MET"
+                row(label, plan, "pelorin, %s disc" % kind, seconds, floor, paranoia, target,
+                    "%d (of those called complete)" % len(wrong_complete), said)
     server.shutdown()
 
 

@@ -109,6 +109,11 @@ class CPelorinCtrl : public automation::TableDispatch<CPelorinCtrl, automation::
   void SetSpeedAfterRetries(std::int32_t multiplier) { worker_.SetSpeedAfterRetries(multiplier); }
   // Likewise: the speed a failed read slows the drive to while its block is retried (1x unless set).
   void SetRetrySpeed(std::int16_t multiplier) { worker_.SetRetrySpeed(multiplier); }
+  // Likewise: failed attempts of a block retried before the drive is slowed (0 unless set), and
+  // the frames compared without a slip after which a run drops the overlap (0, never, unless set).
+  void SetFastRetries(std::int16_t attempts) { worker_.SetFastRetries(attempts); }
+  void SetOverlapTrustFrames(std::int32_t frames) { worker_.SetOverlapTrustFrames(frames); }
+  bool OverlapDropped() const { return worker_.OverlapDropped(); }
 
   void AboutBox() override;
   // Who shows the About box when the client site offers no presenter: the Windows build's

@@ -36,6 +36,7 @@ class JitterReport {
     Detected();
     notifier_.Status(JitterError, frame_);
   }
+  bool WasDetected() const { return detected_; }
 
  private:
   ExtractionNotifier& notifier_;
@@ -88,7 +89,12 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
   const std::int32_t attempts = std::max<std::int32_t>(ReadRetries(), 1);
   bool retried = false;
   bool haveEarlier = false;  // buffers.earlier holds a read of this block that could not be placed
+  std::int32_t failedHere = 0;
   SpeedAfterBlock speed(*run.drive, notifier, frame, std::clamp<std::int32_t>(SpeedAfterRetries(), -1, 0x7FFF));
+  const auto placed = [&jitter](PlacedBlock block) {
+    block.slipped = jitter.WasDetected();
+    return block;
+  };
 
   for (std::int32_t k = 0; k < attempts; ++k) {
     std::memset(buffers.read, 0, bytes);
@@ -108,13 +114,17 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       ++file.failures;
       retried = true;
       notifier.Status(ReadFailed, frame);
-      run.drive->SetReadSpeed(std::max<std::int16_t>(RetrySpeed(), kSingleSpeed));
-      speed.Slowed();
-      notifier.Status(SpeedAdjusted, frame);
+      // A drive often reads at its own speed what it failed once; slowing it costs every frame
+      // read until the speed is back, so it waits for the failures a run allows at speed.
+      if (++failedHere > FastRetries()) {
+        run.drive->SetReadSpeed(std::max<std::int16_t>(RetrySpeed(), kSingleSpeed));
+        speed.Slowed();
+        notifier.Status(SpeedAdjusted, frame);
+      }
       notifier.Status(RetryRead, frame);
       continue;
     }
-    if (!ComparesBlock(file, retried)) return {buffers.read, bytes, 0, false, true, false};
+    if (!ComparesBlock(file, retried)) return placed({buffers.read, bytes, 0, false, true, false});
 
     const OverlapMatch match = SearchOverlap({buffers.previous, file.referenceBytes},
                                              {buffers.read, bytes}, geometry);
@@ -122,7 +132,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
       case JitterFinding::Uncompared:
       case JitterFinding::Aligned:
         jitter.Placed();
-        return {buffers.read, bytes, 0, true, true, false};
+        return placed({buffers.read, bytes, 0, true, true, false});
       case JitterFinding::Shifted:
         jitter.Detected();
         // Joined where it fits, so that nothing is lost or doubled at the junction.
@@ -131,7 +141,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
         } else {
           jitter.Placed();
         }
-        return {buffers.read, bytes, match.lateBytes, true, true, false};
+        return placed({buffers.read, bytes, match.lateBytes, true, true, false});
       case JitterFinding::Ambiguous: {
         // Silence or a repeating pattern fits in several places, and no comparison can choose
         // between them. The drive's own addressing decides, but only where it has not been
@@ -144,7 +154,7 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
                              (haveEarlier && std::memcmp(buffers.read, buffers.earlier, bytes) == 0))) {
           jitter.Placed();
           file.placedOnTrust = file.placedOnTrust || audio;
-          return {buffers.read, bytes, 0, true, true, false};
+          return placed({buffers.read, bytes, 0, true, true, false});
         }
         if (!driveTrusted || haveEarlier) jitter.Detected();
         break;
@@ -161,11 +171,11 @@ ExtractionWorker::PlacedBlock ExtractionWorker::ReadBlock(const RunSettings& run
     // Read, but nowhere to be placed for sure: written as if the drive had been right, and
     // never taken as the measure of the next block.
     jitter.Unplaced();
-    return {buffers.earlier, bytes, 0, false, false, false};
+    return placed({buffers.earlier, bytes, 0, false, false, false});
   }
   notifier.Status(RetryFailed, frame);
   // Within the limit, the block goes on with whatever the last attempt left in the buffer.
-  return {buffers.read, bytes, 0, false, false, file.failures > kFailureLimit};
+  return placed({buffers.read, bytes, 0, false, false, file.failures > kFailureLimit});
 }
 
 }  // namespace pelorin

@@ -49,6 +49,29 @@ struct ExtractionWorker::PlacedBlock {
   bool measured = false;  // placed by comparison, not assumed
   bool trusted = false;   // read and placed, so the next block may be measured against it
   bool giveUp = false;    // every attempt failed, once too often in this file
+  bool slipped = false;   // its overlap showed the drive out of place, or could not place it
+};
+
+// Across a run's files: how far the overlap has shown the drive in place, and whether the run
+// has gone on without it. A run drops the overlap only before any slip, and never takes it up
+// again: without it nothing shows a slip.
+struct ExtractionWorker::OverlapTrust {
+  std::int32_t trustAfter = 0;  // frames compared before the overlap is dropped; 0: never
+  std::int64_t inPlace = 0;     // frames placed by comparison so far
+  bool slipped = false;
+  bool dropped = false;
+
+  // After a placed block of `frames`: whether the overlap goes from the next block on.
+  bool Drops(const PlacedBlock& block, std::uint32_t frames) {
+    if (trustAfter <= 0 || dropped || slipped) return false;
+    if (block.slipped || !block.measured) {
+      slipped = slipped || block.slipped;
+      return false;
+    }
+    inPlace += frames;
+    dropped = inPlace >= trustAfter;
+    return dropped;
+  }
 };
 
 }  // namespace pelorin

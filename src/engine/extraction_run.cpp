@@ -53,17 +53,18 @@ void ExtractionWorker::Run(const RunSettings& run) {
 }
 
 void ExtractionWorker::RunEntries(const RunSettings& run, ExtractionNotifier& notifier, BlockBuffers& buffers) {
+  OverlapTrust trust{.trustAfter = run.overlapFrames > 0 ? run.overlapTrustFrames : 0};
   // The count is read afresh for every entry: a handler of a run in place may add or clear.
   for (std::size_t j = 0; j < queue_.size(); ++j) {
     const ExtractionQueueEntry entry = queue_[j];
     notifier.FileStart(entry);
-    FileState file(entry, run.overlapFrames, run.framesPerRead);
+    FileState file(entry, trust.dropped ? 0 : run.overlapFrames, run.framesPerRead);
     if (!run.sink->CreateFile(entry.FileName)) {
       notifier.Status(FileCreateError, 0);
       notifier.FileEnd(entry);
       continue;
     }
-    const FileOutcome outcome = ExtractFile(run, notifier, file, buffers);
+    const FileOutcome outcome = ExtractFile(run, notifier, file, buffers, trust);
     notifier.Status(ReadingData, file.cursor.ProgressFrame());
     if (!run.sink->CloseFile()) notifier.Status(FileCloseError, 0);
     notifier.FileEnd(entry);
@@ -75,7 +76,7 @@ void ExtractionWorker::RunEntries(const RunSettings& run, ExtractionNotifier& no
 }
 
 ExtractionWorker::FileOutcome ExtractionWorker::ExtractFile(const RunSettings& run, ExtractionNotifier& notifier,
-                                                            FileState& file, BlockBuffers& buffers) {
+                                                            FileState& file, BlockBuffers& buffers, OverlapTrust& trust) {
   OutputCursor& cursor = file.cursor;
   while (!cursor.Done()) {
     const std::int32_t frame = cursor.NextFrame();
@@ -95,8 +96,12 @@ ExtractionWorker::FileOutcome ExtractionWorker::ExtractFile(const RunSettings& r
     // The block that measures the next must end where the output now ends; a block that added
     // nothing leaves the one before in that place. Without an overlap nothing is ever
     // compared, and a rip need not keep what it read.
+    if (piece.length > 0 && trust.Drops(block, piece.length / static_cast<std::uint32_t>(kFrameBytes))) {
+      cursor.DropOverlap();
+      overlapDropped_.store(true);
+    }
     if (piece.length > 0) {
-      file.reference = block.trusted && run.overlapFrames > 0;
+      file.reference = block.trusted && cursor.OverlapFrames() > 0;
       if (file.reference) {
         buffers.KeepAsPrevious(block.data);
         file.referenceBytes = block.bytes;

@@ -62,12 +62,14 @@ bool ExtractionWorker::Start() {
   if (run.framesPerRead < 1) return false;
   run.overlapFrames = std::clamp<std::int32_t>(JitterOverLap(), 0, run.framesPerRead - 1);
   run.bufferBytes = run.framesPerRead * kFrameBytes;
+  run.overlapTrustFrames = std::max<std::int32_t>(OverlapTrustFrames(), 0);
 
   // One run at a time: the one before must have let go of the events and the thread.
   done_.Wait(platform::kWaitForever);
   thread_.Join();
   cancel_.Reset();
   done_.Reset();
+  overlapDropped_.store(false);
   if (run.synchronous) {
     Run(run);
     return true;

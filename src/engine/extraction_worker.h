@@ -59,6 +59,18 @@ class ExtractionWorker {
   static constexpr std::int16_t kSingleSpeed = 1;
   std::int16_t RetrySpeed() const { return retrySpeed_.load(); }
   void SetRetrySpeed(std::int16_t multiplier) { retrySpeed_.store(multiplier); }
+  // Failed attempts of one block retried at the speed the drive had before it is slowed: 0
+  // unless set, so the control's hosts see the first retry at the retry speed.
+  std::int16_t FastRetries() const { return fastRetries_.load(); }
+  void SetFastRetries(std::int16_t attempts) { fastRetries_.store(attempts); }
+  // Frames a run compares with the overlap, none of them found slipped, after which it reads
+  // on without the overlap: a step back before each block is a seek on a drive with no cache.
+  // 0 (never) unless set, so the control's hosts get the overlap on every block. Taken when a
+  // run starts; OverlapDropped says whether the last run that ended read any block without it.
+  static constexpr std::int32_t kOverlapAlways = 0;
+  std::int32_t OverlapTrustFrames() const { return overlapTrustFrames_.load(); }
+  void SetOverlapTrustFrames(std::int32_t frames) { overlapTrustFrames_.store(frames); }
+  bool OverlapDropped() const { return overlapDropped_.load(); }
   bool Synchronous() const { return synchronous_.load(); }
   void SetSynchronous(bool inPlace) { synchronous_.store(inPlace); }
   // None of the three is owned; each must outlive every run that Start begins. False, with
@@ -85,11 +97,12 @@ class ExtractionWorker {
   struct FileState;
   struct BlockBuffers;
   struct PlacedBlock;
+  struct OverlapTrust;
 
   void Run(const RunSettings& run);
   void RunEntries(const RunSettings& run, ExtractionNotifier& notifier, BlockBuffers& buffers);
   FileOutcome ExtractFile(const RunSettings& run, ExtractionNotifier& notifier, FileState& file,
-                          BlockBuffers& buffers);
+                          BlockBuffers& buffers, OverlapTrust& trust);
   // Reads the cursor's next block, re-reading it while its overlap cannot place it, and says
   // where its data lies and which buffer holds it.
   PlacedBlock ReadBlock(const RunSettings& run, ExtractionNotifier& notifier, FileState& file,
@@ -109,6 +122,9 @@ class ExtractionWorker {
   std::atomic<bool> synchronous_{false};
   std::atomic<std::int32_t> speedAfterRetries_{kKeepSingleSpeed};
   std::atomic<std::int16_t> retrySpeed_{kSingleSpeed};
+  std::atomic<std::int16_t> fastRetries_{0};
+  std::atomic<std::int32_t> overlapTrustFrames_{kOverlapAlways};
+  std::atomic<bool> overlapDropped_{false};
 
   CDDrive* drive_ = nullptr;
   platform::MessageWindow* window_ = nullptr;

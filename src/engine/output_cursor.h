@@ -39,6 +39,10 @@ class OutputCursor {
   // rather than assumed, so that the next block is expected where this one lay.
   void Advance(const Piece& written, std::int32_t lateBytes, bool measured);
 
+  // From the next block on, blocks follow each other with no overlap.
+  void DropOverlap() { overlapFrames_ = 0; }
+  std::int32_t OverlapFrames() const { return overlapFrames_; }
+
   // The frame a status names: where the next read starts, or the range's end once it is
   // complete.
   std::int32_t ProgressFrame() const;

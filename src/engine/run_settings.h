@@ -20,6 +20,7 @@ struct RunSettings {
   std::int32_t framesPerRead = 0;  // at least 1
   std::int32_t overlapFrames = 0;  // 0 .. framesPerRead - 1
   std::int32_t bufferBytes = 0;    // framesPerRead x 2352, the size of each block buffer
+  std::int32_t overlapTrustFrames = 0;  // 0: the overlap on every block
 };
 
 }  // namespace pelorin

@@ -79,6 +79,9 @@ Result<Done> ApplyTuning(CPelorinCtrl& control, const RipTuning& tuning) {
   const std::int16_t slow = RereadLimits{}.slowSpeed;
   control.SetRetrySpeed(speed > 0 ? std::min(slow, speed) : slow);
   control.SetSpeedAfterRetries(speed);
+  // The block's first retries go at speed: a drive often reads at once what it failed once, and
+  // a block that goes on failing is re-read at the slow speed after the pass.
+  control.SetFastRetries(kFastRetries);
   return Done{};
 }
 

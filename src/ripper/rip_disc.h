@@ -39,6 +39,8 @@ inline constexpr std::int32_t kMaxBlocks = 27;
 // One frame of every 27-frame read re-read: about 4% more reading, and a slip of up to 294
 // samples late or 588 early found and joined to the sample.
 inline constexpr std::int16_t kDefaultOverlap = 1;
+// Failed attempts of a block retried at the rip's speed before the drive is slowed for it.
+inline constexpr std::int16_t kFastRetries = 2;
 
 // The control's tuning, each left as the control has it unless given, but for the overlap
 // check: a rip compares every block's overlap unless told otherwise.

@@ -185,9 +185,8 @@ TEST(CliRipProcessTest, RecoveredFaultsShowInTheEventsAndTheSummaryAndTheRipIsCo
       EXPECT_TRUE(line["frame"].is_number_integer());
     }
   }
-  // Slowed to 1x for the retried block, and given the speed back after it.
-  EXPECT_EQ(statuses, (std::vector<std::string>{"JitterDetected", "JitterCorrected", "ReadFailed", "SpeedAdjusted",
-                                                "RetryRead", "SpeedAdjusted"}));
+  // The block's first retry goes at the rip's speed: nothing slowed, nothing to give back.
+  EXPECT_EQ(statuses, (std::vector<std::string>{"JitterDetected", "JitterCorrected", "ReadFailed", "RetryRead"}));
   EXPECT_EQ(lines[lines.size() - 2], json({{"event", "ExtractionEnd"}}));
   const json summary = lines.back()["summary"];
   EXPECT_EQ(summary["complete"], true);

@@ -8,6 +8,7 @@
 #include "engine/extraction_types.h"
 #include "engine/wav_file_sink.h"
 #include "engine_rig.h"
+#include "fault_plans.h"
 #include "support/temp_dir.h"
 #include "wav_oracle.h"
 
@@ -91,6 +92,56 @@ INSTANTIATE_TEST_SUITE_P(
                      {{s, 3}, {s + 1, 3}, {s + 2, 3}},
                      {s + 1, s + 2, s + 3, s + 5}, 5}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A run told to trust the drive after so many frames placed by the overlap reads on without it,
+// in that file and the ones after, unless the drive slipped first; either way every file holds
+// the disc's frames.
+TEST(BlockScheduleOverlapTrust, DropsTheOverlapOnlyAfterFramesReadInPlace) {
+  struct Case {
+    const char* name;
+    std::int32_t trustFrames;
+    std::vector<emulator::JitterFault> jitter;
+    bool dropped;
+    std::vector<FrameRead> reads;  // when given; otherwise every read after a file's first overlaps
+  } const cases[] = {
+      // The first block is measured against nothing; s+25, s+50 and s+75 bring 75 frames in place.
+      {"dropped after 54 frames in place", 54, {}, true,
+       {{s, 27}, {s + 25, 27}, {s + 50, 27}, {s + 75, 27}, {s + 102, 27}, {s + 129, 27}, {s + 156, 27},
+        {s + 183, 17}, {s + 300, 27}, {s + 327, 27}, {s + 354, 6}}},
+      {"never, unless asked", ExtractionWorker::kOverlapAlways, {}, false,
+       {{s, 27}, {s + 25, 27}, {s + 50, 27}, {s + 75, 27}, {s + 100, 27}, {s + 125, 27}, {s + 150, 27},
+        {s + 175, 25}, {s + 300, 27}, {s + 325, 27}, {s + 350, 10}}},
+      {"kept after a slip", 54, {testing::ShiftAt(s + 50, 8, 1)}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRig rig(SyntheticDisc(), testing::Faults(c.jitter));
+    ASSERT_TRUE(rig.Ready());
+    rig.Worker().SetJitterOverLap(2);
+    rig.Worker().SetJitterMode(Always);
+    rig.Worker().SetOverlapTrustFrames(c.trustFrames);
+    TempDir dir;
+    rig.Worker().AddEntry(s, s + 200, dir.File("first.wav"), 1);
+    rig.Worker().AddEntry(s + 300, s + 360, dir.File("second.wav"), 2);
+    WavFileSink sink;
+    ASSERT_TRUE(rig.Extract(sink));
+    EXPECT_EQ(rig.Worker().OverlapDropped(), c.dropped);
+    const std::vector<FrameRead> reads = rig.Reads();
+    if (!c.reads.empty()) {
+      EXPECT_THAT(reads, ElementsAreArray(c.reads));
+    } else {
+      for (std::size_t i = 1; i < reads.size(); ++i) {
+        if (reads[i].lba == s + 300) continue;
+        EXPECT_LT(reads[i].lba, reads[i - 1].lba + static_cast<std::int32_t>(reads[i - 1].frames)) << i;
+      }
+    }
+    const auto first = testing::ParseWav(dir.File("first.wav"));
+    const auto second = testing::ParseWav(dir.File("second.wav"));
+    ASSERT_TRUE(first.has_value() && second.has_value());
+    EXPECT_TRUE(first->data == rig.Frames(s, 200));
+    EXPECT_TRUE(second->data == rig.Frames(s + 300, 60));
+  }
+}
 
 TEST(BlockScheduleLargeOverlap, ComparesWithTheBlockAsReadNotWithOlderBytes) {
   // Twenty frames of overlap leave only seven new frames per block, fewer than the overlap:

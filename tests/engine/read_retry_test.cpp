@@ -130,7 +130,8 @@ std::vector<int> SpeedRequests(EngineRig& rig) {
 
 // The control's hosts keep the drive at 1x from the first retry on; a program that asks for it
 // retries at a speed of its choice and has the speed back once the retried block is over, whether the block was read or given up,
-// with a SpeedAdjusted after the block's last status to say so.
+// with a SpeedAdjusted after the block's last status to say so. It may also have a block's first
+// retries go at the speed the drive has, slowing it only when the block fails again.
 TEST(ReadRetrySpeed, TheSpeedComesBackAfterTheRetriedBlockOnlyWhenAskedFor) {
   struct Case {
     const char* name;
@@ -139,12 +140,16 @@ TEST(ReadRetrySpeed, TheSpeedComesBackAfterTheRetriedBlockOnlyWhenAskedFor) {
     std::uint32_t failingAttempts;
     std::vector<int> speeds;
     Statuses block;  // of the block at s + 27
+    std::int16_t fastRetries = 0;
   } const cases[] = {
       {"kept at 1x", ExtractionWorker::kSingleSpeed, ExtractionWorker::kKeepSingleSpeed, 1, {176}, Retried(s + 27)},
       {"8x again", ExtractionWorker::kSingleSpeed, 8, 1, {176, 1412}, Retried(s + 27) + At(s + 27, {SpeedAdjusted})},
       {"retried at 4x, then 8x again", 4, 8, 1, {706, 1412}, Retried(s + 27) + At(s + 27, {SpeedAdjusted})},
       {"the highest again after a block given up", ExtractionWorker::kSingleSpeed, 0, emulator::kAlways, {176, 176, 0xFFFF},
        Retried(s + 27) + Retried(s + 27) + At(s + 27, {RetryFailed, SpeedAdjusted})},
+      {"two retries at speed, one failure: never slowed", 4, 0, 1, {}, At(s + 27, {ReadFailed, RetryRead}), 2},
+      {"one retry at speed, then slowed for the last", 4, 0, emulator::kAlways, {706, 0xFFFF},
+       At(s + 27, {ReadFailed, RetryRead}) + Retried(s + 27) + At(s + 27, {RetryFailed, SpeedAdjusted}), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +157,7 @@ TEST(ReadRetrySpeed, TheSpeedComesBackAfterTheRetriedBlockOnlyWhenAskedFor) {
     ASSERT_TRUE(rig.Ready());
     rig.Worker().SetRetrySpeed(c.retrySpeed);
     rig.Worker().SetSpeedAfterRetries(c.speedAfter);
+    rig.Worker().SetFastRetries(c.fastRetries);
     TempDir dir;
     rig.Worker().AddEntry(s, s + 200, dir.File("file.wav"), 1);
     WavFileSink sink;

@@ -49,8 +49,25 @@ struct PieceVotes {
   std::vector<std::uint8_t> current;  // the file as it stands over the piece and its context
   SampleVote vote;
   int reads = 0;
+  int misplaced = 0;    // reads whose context did not match the file
   bool failed = false;  // a read of it failed
 };
+
+// A drive may slip whenever a read starts at certain frames, so a piece read out of place twice
+// is read from a block further back from then on, with that much more context to check, while
+// the file has frames there.
+constexpr int kMisplacedBeforeWidening = 2;
+
+void WidenContext(MendableAudio& audio, PieceVotes& votes, std::int32_t pieceFrames) {
+  Piece wider = votes.piece;
+  wider.before = std::min(wider.first, wider.before + pieceFrames);
+  if (wider.before == votes.piece.before) return;
+  std::vector<std::uint8_t> current =
+      audio.Read(wider.ReadFirst(), static_cast<std::uint32_t>(wider.ReadEnd() - wider.ReadFirst()));
+  if (current.empty()) return;
+  votes.piece = wider;
+  votes.current = std::move(current);
+}
 
 // Pieces closer to each other than the flush distance share one flush a round.
 std::vector<std::vector<std::size_t>> Neighbours(const std::vector<PieceVotes>& pieces) {
@@ -78,6 +95,7 @@ void ReadPiece(StreamReader& reader, const PlannedFile& file, PieceVotes& votes,
   const std::size_t afterAt = piece.PieceAt() + piece.PieceBytes();
   if (!BesideFramesAgree(audio.first(piece.PieceAt()), current.first(piece.PieceAt())) ||
       !BesideFramesAgree(audio.subspan(afterAt), current.subspan(afterAt))) {
+    ++votes.misplaced;
     return;
   }
   votes.vote.Add(audio.subspan(piece.PieceAt(), piece.PieceBytes()),
@@ -135,7 +153,11 @@ RereadOutcome SettleDisputes(StreamReader& reader, const PlannedFile& file, cons
       for (auto i = open.rbegin(); i != open.rend() && !stop(); ++i) {
         ++outcome.reads;
         outcome.slowReads += slow ? 1 : 0;
-        ReadPiece(reader, file, pieces[*i], read);
+        PieceVotes& votes = pieces[*i];
+        if (votes.misplaced == kMisplacedBeforeWidening && votes.piece.before <= 1) {
+          WidenContext(*audioFile, votes, limits.pieceFrames);
+        }
+        ReadPiece(reader, file, votes, read);
       }
     }
     if (slow) reader.SetSpeed(limits.speed);

@@ -8,6 +8,7 @@
 #include "control/pelorin_ctrl.h"
 #include "drive/cd_drive.h"
 #include "engine/extraction_types.h"
+#include "engine/extraction_worker.h"
 
 #include "ripper/accuraterip/accurate_rip_verdict.h"
 #include "ripper/accuraterip/other_pressings.h"
@@ -199,11 +200,33 @@ void MendFromCtdb(const CtdbContext& ctdb, RipSummary& summary, const DiscLayout
   }
 }
 
-// A test pass of a drive that never slipped in the copy needs no overlap of its own: it is
-// compared with the copy frame by frame, so a slip in it shows as a disagreement, which the
-// re-reads settle, and every frame is read once, with no step back before each block. A drive
-// seen to slip keeps the overlap, or its test would disagree wherever it slipped. The control's
-// tuning is back as it was when the pass is over.
+// Every frame of a secure rip is read with the overlap in one pass at least, so that a drive
+// that slips the same way in both passes still shows it.
+//
+// The copy of a disc the databases know drops its overlap once the drive has been seen in place
+// over its first frames (SecureRipOptions): what the database confirms needs no more, and on a drive
+// with no cache every overlapped block costs a seek. A copy read so, or one that saw the drive
+// slip, leaves the test pass its overlap. A test pass after a copy that compared every block
+// and never saw a slip reads without it: it is compared with the copy frame by frame, so a slip
+// of its own shows as a disagreement, which the re-reads settle. The control's tuning is back
+// as it was when each pass is over.
+class CopyPassTuning {
+ public:
+  CopyPassTuning(CPelorinCtrl& control, std::int32_t trustFrames)
+      : control_(control), changed_(trustFrames > 0) {
+    if (changed_) control_.SetOverlapTrustFrames(trustFrames);
+  }
+  CopyPassTuning(const CopyPassTuning&) = delete;
+  CopyPassTuning& operator=(const CopyPassTuning&) = delete;
+  ~CopyPassTuning() {
+    if (changed_) control_.SetOverlapTrustFrames(ExtractionWorker::kOverlapAlways);
+  }
+
+ private:
+  CPelorinCtrl& control_;
+  bool changed_;
+};
+
 class TestPassTuning {
  public:
   TestPassTuning(CPelorinCtrl& control, bool overlapNeeded)
@@ -227,6 +250,12 @@ class TestPassTuning {
   bool changed_;
 };
 
+// The database may confirm the copy, and a test pass reads every frame it does not.
+bool MayConfirm(const AccurateRipLookup& lookup, const SecureRipOptions& options) {
+  return options.secure && (lookup.state == AccurateRipLookup::State::Found ||
+                            (options.ctdb != nullptr && options.ctdb->lookup.state == ctdb::CtdbLookup::State::Found));
+}
+
 bool CopySawJitter(const RipSummary& summary) {
   for (const FileResult& file : summary.files) {
     if (file.progress && (file.progress->jitterDetected > 0 || file.progress->jitterErrors > 0)) return true;
@@ -245,11 +274,18 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   const std::int16_t speed = options.limits.speed;
   SuspectBlocks copyBlocks(observer, blockFrames, false);
   const PassClock copyClock(ControlOf(host).OpenedDrive());
-  auto copied = RunPlan(host, plan, copy, copyBlocks);
+  auto copied = [&] {
+    const CopyPassTuning tuning(ControlOf(host), MayConfirm(lookup, options) ? options.overlapTrustFrames : 0);
+    return RunPlan(host, plan, copy, copyBlocks);
+  }();
   if (!copied.Ok()) return copied;
   RipSummary& summary = *copied;
-  summary.passes.push_back(
-      copyClock.Since("copy", PassSpeed(speed, options.limits.slowSpeed, copyBlocks.SlowedBlocks())));
+  const bool copyDroppedOverlap = ControlOf(host).OverlapDropped();
+  std::string copyWords = PassSpeed(speed, options.limits.slowSpeed, copyBlocks.SlowedBlocks());
+  if (copyDroppedOverlap) {
+    copyWords += "; without the overlap after " + std::to_string(options.overlapTrustFrames) + " frames read in place";
+  }
+  summary.passes.push_back(copyClock.Since("copy", std::move(copyWords)));
   for (std::size_t i = 0; i < summary.files.size(); ++i) {
     FileResult& file = summary.files[i];
     file.levels.peak = copy->Checksums(i).Peak();
@@ -293,7 +329,7 @@ Result<RipSummary> RunPasses(PelorinHost& host, const DiscLayout& disc, const Ri
   auto testOutput = std::make_shared<RipOutput>(testPlan, std::make_unique<DiscardingWriter>());
   SuspectBlocks testBlocks(observer, blockFrames, true);
   const auto testRun = [&] {
-    const TestPassTuning tuning(ControlOf(host), CopySawJitter(summary));
+    const TestPassTuning tuning(ControlOf(host), copyDroppedOverlap || CopySawJitter(summary));
     return RunPlan(host, testPlan, testOutput, testBlocks);
   }();
   summary.passes.push_back(

@@ -26,6 +26,9 @@ struct SecureRipOptions {
   RereadLimits limits;     // its speed is the one the rip reads at, given back after each slowing
   bool driveCaches = true; // false only for a drive shown to keep no audio: no reads to keep a cache out
   bool trustC2 = true;     // false for a drive whose C2 pointers were shown wrong: re-reads do not ask for them
+  // Frames a copy that the databases may confirm reads in place, with the overlap, before it
+  // reads on without it (a minute of audio).
+  std::int32_t overlapTrustFrames = 4500;
   // The CUETools database's answer: the copy is judged by it too, a disc it confirms needs no
   // test pass, and frames re-reads leave in doubt are mended from its parity. Null: not asked.
   const CtdbContext* ctdb = nullptr;

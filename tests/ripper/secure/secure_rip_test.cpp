@@ -115,10 +115,14 @@ struct Rip {
   }
 
   RipSummary Run(const AccurateRipLookup& lookup, bool secure = true, RereadLimits limits = {},
-                 bool driveCaches = true) {
+                 bool driveCaches = true, std::int32_t overlapTrustFrames = SecureRipOptions{}.overlapTrustFrames) {
     auto output = RipOutput::Create(plan, format);
     auto summary = RunSecureRip(rig.Host(), layout, plan, output, observer, lookup,
-                                {.secure = secure, .mendable = true, .limits = limits, .driveCaches = driveCaches});
+                                {.secure = secure,
+                                 .mendable = true,
+                                 .limits = limits,
+                                 .driveCaches = driveCaches,
+                                 .overlapTrustFrames = overlapTrustFrames});
     EXPECT_TRUE(summary.Ok()) << summary.Error();
     return *summary;
   }
@@ -421,6 +425,66 @@ TEST(RipperSecureRipTest, AFlacThatCannotTakeItsMendsKeepsTheCopyAndItsDoubts) {
   sums.Add(audio);
   EXPECT_EQ(sums.Crc(), damaged.crc32);
   EXPECT_FALSE(audio == DiscAudio(*rip.disc, damaged.planned));
+}
+
+// The copy of a disc the database knows goes on without the overlap once the drive has read its
+// first stretch in place; whatever the drive does after that, every file ends as the disc holds
+// it, and a file the copy may have got wrong is read again with the overlap.
+TEST(RipperSecureRipTest, ACopyWithoutTheOverlapEndsExactOnADriveThatSlipsOrFails) {
+  emulator::SyntheticLayout layout;
+  for (int t = 0; t < 3; ++t) layout.tracks.push_back({.frames = 600});
+  layout.seed = 5;
+  constexpr std::int32_t kTrust = 700;
+  const auto image = emulator::DiscImage::Synthetic(layout);
+  const RipPlan plan = Rip(image, {}, {}).plan;
+  const std::int32_t early = plan.files[0].start + 100;
+  // Past the first kTrust frames, and away from the frames the rip reads before its copy.
+  const std::int32_t late = plan.files[2].start + 150;
+  const auto slips = [](std::int32_t first, std::int32_t frames, std::int32_t bytes, std::uint32_t reads = 1) {
+    return emulator::JitterFault{.firstFrame = first, .endFrame = first + frames, .shiftBytes = bytes, .reads = reads};
+  };
+  struct Case {
+    const char* name;
+    bool known;
+    std::vector<emulator::JitterFault> jitter;
+    std::vector<emulator::ReadErrorFault> readErrors;
+    bool copyDropsOverlap;
+  } const cases[] = {
+      {"known, a slip after the stretch", true, {slips(late, 27, 12)}, {}, true},
+      {"known, a place it slips on every time, after the stretch", true, {slips(late, 27, 12, emulator::kAlways)}, {},
+       true},
+      {"known, slipping from the start", true, {slips(early, 27, -8), slips(early + 400, 27, 16), slips(late, 27, 12)}, {}, false},
+      {"known, reads that fail, then a slip", true, {slips(late, 27, -20)},
+       {{.firstFrame = late - 200, .endFrame = late - 199, .failingAttempts = 4}}, true},
+      {"not in the database, a slip and reads that fail", false, {slips(late, 27, 12)},
+       {{.firstFrame = early + 900, .endFrame = early + 901, .failingAttempts = 2}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator::FaultPlan faults;
+    faults.jitter = c.jitter;
+    faults.readErrors = c.readErrors;
+    Rip rip(image, {}, faults);
+    const RipSummary summary =
+        rip.Run(c.known ? Confirming(*image, rip.plan) : NotInDatabase(), true, {}, false, kTrust);
+    ASSERT_FALSE(summary.passes.empty());
+    EXPECT_EQ(summary.passes.front().speed.find("without the overlap") != std::string::npos, c.copyDropsOverlap)
+        << summary.passes.front().speed;
+    for (const FileResult& file : summary.files) {
+      SCOPED_TRACE(file.planned.number);
+      EXPECT_TRUE(file.secure.unresolved.empty());
+      if (c.known) {
+        EXPECT_EQ(file.accurateRip.kind, Kind::Accurate);
+      } else {
+        EXPECT_TRUE(file.secure.settled);
+      }
+      EXPECT_TRUE(RippedAudio(file) == DiscAudio(*rip.disc, file.planned));
+    }
+    // What the copy may have read without the overlap, the test read with it.
+    if (c.copyDropsOverlap) {
+      EXPECT_TRUE(summary.files[2].secure.tested);
+    }
+  }
 }
 
 // Six tracks of 27 seconds on a 48x drive with the mechanism's times: a secure rip of a disc the
