@@ -118,6 +118,8 @@ void ExpectTheDisc(const json& summary, const std::vector<std::uint8_t>& bin) {
 TEST(CliCtdbRipProcessTest, TheDatabaseJudgesTheWholeDisc) {
   TempDir dir;
   const auto bin = WriteDisc(dir);
+  std::vector<std::uint8_t> otherAudio = bin;
+  for (auto& byte : otherAudio) byte ^= 0x5A;
   const struct {
     const char* name;
     int status;       // HTTP
@@ -125,6 +127,7 @@ TEST(CliCtdbRipProcessTest, TheDatabaseJudgesTheWholeDisc) {
     const char* verdict;
     const char* text;  // the start of the verdict's words
     bool testPass;
+    int ripStatus = 0;
   } cases[] = {
       {"confirmed", 200, Document(Entry(bin, 1, 7, 0, false)), "accurate", "accurate, confidence 7 of 7", false},
       {"another pressing", 200, Document(Entry(bin, 2, 4, 30, false)), "accurate",
@@ -133,6 +136,10 @@ TEST(CliCtdbRipProcessTest, TheDatabaseJudgesTheWholeDisc) {
        "accurate, confidence 5 of 7", false},
       {"not in the database", 404, "", "not_verified", "not verified: not in the database", true},
       {"a hostile answer", 200, "<ctdb><entry id=\"1\"", "not_verified", "not verified: malformed answer", true},
+      // The disc's table of contents with audio that lines up with the rip nowhere: the files are
+      // the disc's, but nothing vouches for them and the database speaks against them.
+      {"only other audio", 200, Document(Entry(otherAudio, 5, 3, 0, false)), "differs",
+       "differs: matches none of the 1 entry found in it at any offset", true, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +148,7 @@ TEST(CliCtdbRipProcessTest, TheDatabaseJudgesTheWholeDisc) {
     const std::string out = dir.File(std::string("out-") + c.name);
     const ProcessResult rip = RunPelorin({"rip", "--image", dir.File("disc.cue"), "--out", out, "--events", "--json"},
                                          {"PELORIN_CTDB_URL=" + server.BaseUrl()});
-    EXPECT_EQ(rip.status, 0) << rip.err;
+    EXPECT_EQ(rip.status, c.ripStatus) << rip.err;
     EXPECT_EQ(rip.out.find(R"({"event":"TestPassStart"})") != std::string::npos, c.testPass) << rip.out;
     const json summary = Summary(rip.out);
     EXPECT_EQ(summary["ctdb"]["verdict"], c.verdict);

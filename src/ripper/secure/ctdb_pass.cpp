@@ -219,9 +219,18 @@ CtdbResult JudgeAudioByCtdb(const CtdbContext& context, const AudioStream& strea
       return result;
     }
   }
+  const std::string within = " at any offset within " + std::to_string(ctdb::kMaxShiftSamples) + " samples";
+  if (placed.empty() && context.lookup.response.entries.empty()) {
+    return NotVerified("the database holds no entry for the disc");
+  }
+  // Entries for this table of contents that none of the rip's audio lines up with are audio
+  // other than this: another pressing, or damage past what their parity finds. That weighs
+  // against the rip as a checksum that differs does; it is never a "not verified".
   if (placed.empty()) {
-    return NotVerified("no entry of the database is this audio at any offset within " +
-                       std::to_string(ctdb::kMaxShiftSamples) + " samples");
+    result.kind = CtdbResult::Kind::Differs;
+    result.reason = "matches none of the " + std::to_string(context.lookup.response.entries.size()) + " entr" +
+                    (context.lookup.response.entries.size() == 1 ? "y" : "ies") + " found in it" + within;
+    return result;
   }
   result.kind = CtdbResult::Kind::Differs;
   result.shift = placed.front().placement.shiftSamples;
