@@ -44,7 +44,6 @@ bool ProbeOverreads(CPelorinCtrl& control, const DiscLayout& disc, const RipPlan
   return false;
 }
 
-
 template <class T>
 RipDiscOutcome Refused(RipDiscFailure::Kind kind, const Result<T>& failed) {
   const RipDiscFailure failure{.kind = kind, .field = failed.FailedField(), .message = failed.Error()};
