@@ -61,6 +61,13 @@ PLANS = [
                                    (46000, 2), (55000, 5))]}),
     ("read errors, 2 failures at 30 places", {},
      {"read_errors": [{"first_frame": 1500 + 1900 * i, "failing_attempts": 2} for i in range(30)]}),
+    # The same read errors behind the cache of about a thousand frames.
+    ("cache 1024, read errors, 1-5 failures at 8 places", {"cache_frames": 1024},
+     {"read_errors": [{"first_frame": f, "failing_attempts": n, "sense": "03/11/05"}
+                      for f, n in ((3000, 1), (9000, 2), (15000, 5), (21000, 3), (30000, 1), (38000, 4),
+                                   (46000, 2), (55000, 5))]}),
+    ("cache 1024, read errors, 2 failures at 30 places", {"cache_frames": 1024},
+     {"read_errors": [{"first_frame": 1500 + 1900 * i, "failing_attempts": 2} for i in range(30)]}),
     ("unstable, 3 x 20 frames", {}, unstable((7000, 26000, 39000))),
     ("unstable, 12 x 5 frames", {}, unstable([2000 + 4700 * i for i in range(12)], width=5)),
     ("cache 1024, unstable 3 x 20", {"cache_frames": 1024}, unstable((7000, 26000, 39000))),
@@ -145,7 +152,7 @@ def wrong_files(prefix, folder, pattern, complete=None):
 
 
 def main():
-    pelorin, work = sys.argv[1:3]
+    pelorin, work = os.path.abspath(sys.argv[1]), sys.argv[2]
     os.makedirs(work, exist_ok=True)
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answers)
@@ -187,14 +194,15 @@ def main():
             folder, unknown, summary, said = pelorin_rip(pelorin, work, tag + "-unknown", clean, url)
             wrong = wrong_files(prefix, folder, "track%02d.wav")
             row(label, drive, "pelorin, unknown disc", unknown, floor_here, paranoia,
-                judged(2.1, unknown / floor_here), len(wrong), said)
+                judged(2.1, unknown / floor_here) if summary else "the rip failed: NOT MET", len(wrong), said)
             if summary is None or wrong:
                 continue
             known_answer = known_answer or answer_for(summary)
             Answers.answers[known_answer[0]] = known_answer[1]
             folder, known, summary, said = pelorin_rip(pelorin, work, tag + "-known", clean, url)
             row(label, drive, "pelorin, confirmed disc", known, floor_here, paranoia,
-                judged(1.05, known / floor_here), len(wrong_files(prefix, folder, "track%02d.wav")), said)
+                judged(1.05, known / floor_here) if summary else "the rip failed: NOT MET",
+                len(wrong_files(prefix, folder, "track%02d.wav")), said)
             Answers.answers.clear()
 
         if minutes != 13:
@@ -214,7 +222,8 @@ def main():
                 Answers.answers.clear()
                 complete = [f["complete"] for f in summary["files"]] if summary else [False] * tracks
                 wrong_complete = wrong_files(prefix, folder, "track%02d.wav", complete)
-                target = judged(1.0, seconds / paranoia) if not wrong_complete else "a complete file differs: NOT MET"
+                target = ("the rip failed: NOT MET" if summary is None else
+                          judged(1.0, seconds / paranoia) if not wrong_complete else "a complete file differs: NOT MET")
                 row(label, plan, "pelorin, %s disc" % kind, seconds, floor, paranoia, target,
                     "%d (of those called complete)" % len(wrong_complete), said)
     server.shutdown()
