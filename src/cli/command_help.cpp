@@ -174,7 +174,8 @@ std::string CommandHelp(Command command) {
   // Its options are its own, read before the program it starts.
   if (command == Command::Vdrive) return vdrive::kLaunchUsage;
   const CommandText& text = TextOf(command);
-  std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + Entry("", text.summary).substr(2);
+  // The summary stands as a paragraph of its own, its lines as the table breaks them.
+  std::string out = "usage: pelorin " + std::string(text.synopsis) + " [OPTIONS]\n\n" + std::string(text.summary) + "\n";
   if (command == Command::VerifyLog) return out + "\nIt needs no drive.\n";
   if (command == Command::Verify) {
     return out + "\nIt needs no drive. Options:\n" + Entry("--json", "one JSON object on standard output instead of text") +
