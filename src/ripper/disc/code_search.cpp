@@ -35,7 +35,7 @@ CodeLook CodeSearch::Find(int adr, std::int32_t from, std::int32_t end) {
   const std::int32_t last = std::min(end, from + kMostFrames);
   for (std::int32_t at = from; at < last; ++at) {
     // A run covers a cycle and the frame that may begin an index.
-    if ((at - from) % (kCycle + 1) == 0) prefetch_(at, std::min(last, at + kCycle + 1));
+    if (prefetch_ && (at - from) % (kCycle + 1) == 0) prefetch_(at, std::min(last, at + kCycle + 1));
     const auto q = read_(at);
     if (!q) {
       damaged = true;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -21,10 +20,8 @@ struct CodeLook {
 
 class CodeSearch {
  public:
-  // `prefetch` is told of each run of frames before they are read one by one, so that a reader
-  // may ask the drive for the run in one request.
-  using Prefetch = std::function<void(std::int32_t first, std::int32_t end)>;
-  CodeSearch(const QReader& read, Prefetch prefetch) : read_(read), prefetch_(std::move(prefetch)) {}
+  // `prefetch`, when given, is told of each run of frames before they are read one by one.
+  CodeSearch(const QReader& read, QPrefetch prefetch) : read_(read), prefetch_(std::move(prefetch)) {}
 
   // `adr` 2 is the catalogue number, 3 an ISRC; [from, end) are the frames of one track from its
   // INDEX 01 on.
@@ -32,7 +29,7 @@ class CodeSearch {
 
  private:
   const QReader& read_;
-  Prefetch prefetch_;
+  QPrefetch prefetch_;
   std::map<int, std::int32_t> phase_;  // by mode: where in each hundred frames of absolute time it was seen
 };
 

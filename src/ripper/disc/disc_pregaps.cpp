@@ -206,6 +206,9 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
   found.withAudio = trail != nullptr;
   Reader reader(drive, runs, trail);
   const QReader read = [&reader](std::int32_t frame) { return reader(frame); };
+  // Runs only where the drive takes them; else the searches read frame by frame.
+  const QPrefetch prefetch =
+      runs ? QPrefetch([&reader](std::int32_t first, std::int32_t end) { reader.Prefetch(first, end); }) : QPrefetch();
   const auto seenAll = [trail](std::int32_t first, std::int32_t end) {
     return trail != nullptr && trail->SeenAll(first, end);
   };
@@ -228,7 +231,7 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
       if (!starts.empty()) found.indexes[track.number] = starts;
       return;
     }
-    const IndexSearch search = FindLaterIndexes(read, track.number, track.start, end - 1);
+    const IndexSearch search = FindLaterIndexes(read, track.number, track.start, end - 1, prefetch);
     if (!search.starts.empty()) found.indexes[track.number] = search.starts;
     for (const int index : search.undecided) {
       found.unseen.push_back(TrackName(track.number) + ": where INDEX " + (index < 10 ? "0" : "") +
@@ -239,7 +242,7 @@ DiscPregaps FindDiscPregaps(const QReader& drive, const DiscLayout& disc, const 
   // Track by track in the disc's order, the codes just after its start and then the pregap just
   // before it, so that the optics move a long way only forwards, to the next track, and a read
   // never waits for a read-ahead to reach frames far ahead of it.
-  CodeSearch codes(read, [&reader](std::int32_t first, std::int32_t end) { reader.Prefetch(first, end); });
+  CodeSearch codes(read, prefetch);
   const TrackEntry* previous = nullptr;
   for (const TrackEntry& track : disc.tracks) {
     // A data track's neighbours are a session apart; only audio next to audio has a pregap to find.

@@ -14,6 +14,10 @@ constexpr int kNeighbours = 16;
 // there, and just past it, before it widens further.
 constexpr std::int32_t kCommonPregap = 150;
 
+// With runs: the steps of a descent, and the stretch read as one run once it is that short.
+constexpr std::int32_t kDescentWays = 16;
+constexpr std::int32_t kIndexRun = 128;
+
 std::int32_t NextStep(std::int32_t step) {
   if (step == 1) return kCommonPregap;
   return step == kCommonPregap ? kCommonPregap + 1 : step * 2;
@@ -82,7 +86,37 @@ PregapSearch FindPregap(const QReader& read, int track, std::int32_t previousSta
   return search;
 }
 
-IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame) {
+// Within [from, first), read as one run: the first frame of the run of frames at `index` or later
+// that ends at `first`, the frame before it below the index; nothing when a frame that failed its
+// check lies between the two, or frames of neither kind end the run at `from`.
+std::optional<std::int32_t> IndexStartInRun(const QReader& read, int track, int index, std::int32_t from,
+                                            std::int32_t first, IndexSearch& search) {
+  std::int32_t lowest = first;  // the lowest frame seen at the index or later
+  bool gap = false;             // a frame that failed its check lies below `lowest`
+  for (std::int32_t at = first - 1; at >= from; --at) {
+    ++search.reads;
+    const auto q = read(at);
+    if (!q) {
+      gap = true;
+      continue;
+    }
+    // A code stands where a position would; the change is at the first frame that shows it.
+    if (q->adr != 1 || q->track == kLeadOutTrack) continue;
+    if (q->track > track || (q->track == track && q->index >= index)) {
+      lowest = at;
+      gap = false;
+      continue;
+    }
+    if (gap) return std::nullopt;
+    return lowest;
+  }
+  // Nothing below the index in the run: the frame before it, below by the search, bounds it.
+  if (gap) return std::nullopt;
+  return lowest;
+}
+
+IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame,
+                             const QPrefetch& prefetch) {
   IndexSearch search;
   if (lastFrame <= trackStart) return search;
   // The index of the track's last frame is the last it reaches; damage there is stepped past
@@ -104,7 +138,37 @@ IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackS
     std::int32_t first = lastFrame + 1;  // the earliest frame known to be at this index or later
     std::int32_t from = low;
     bool hidden = false;
-    while (from < first) {
+    while (from < first && prefetch) {
+      const std::int32_t span = first - from;
+      if (span <= kIndexRun) {
+        prefetch(from, first);
+        const auto start = IndexStartInRun(read, track, index, from, first, search);
+        if (!start) {
+          hidden = true;
+        } else {
+          first = *start;
+          from = first;
+        }
+        break;
+      }
+      const std::int32_t step = (span + kDescentWays - 1) / kDescentWays;
+      std::int32_t below = from;  // the lowest frame the start may be, once a probe falls below it
+      for (std::int32_t probe = first - step; probe >= from; probe -= step) {
+        const auto at = BelongsTo(read, track, index, probe, trackStart, lastFrame + 1, search);
+        if (!at) {
+          hidden = true;
+          break;
+        }
+        if (!*at) {
+          below = probe + 1;
+          break;
+        }
+        first = probe;
+      }
+      if (hidden) break;
+      from = below;
+    }
+    while (from < first && !hidden) {
       const std::int32_t middle = from + (first - from) / 2;
       const auto at = BelongsTo(read, track, index, middle, trackStart, lastFrame + 1, search);
       if (!at) {

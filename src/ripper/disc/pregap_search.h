@@ -37,10 +37,18 @@ struct IndexSearch {
   std::vector<int> undecided;          // the indexes that damage hid
 };
 
+// Told of a run of frames [first, end) about to be read one by one, so that a reader may ask the
+// drive for them in one request.
+using QPrefetch = std::function<void(std::int32_t first, std::int32_t end)>;
+
 // Where the track's later indexes begin, between its INDEX 01 at `trackStart` and `lastFrame`,
 // its last frame before the next track's pregap: the index there says how many there are, and
-// each one's start is halved down to, so that a track with none costs a read.
-IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame);
+// each one's start is halved down to, so that a track with none costs a read. With `prefetch`,
+// each start is descended to in sixteenths instead and its last stretch read as one run: behind
+// a drive's read-ahead, every step forwards waits for the frames on the way, and descending steps
+// are short seeks.
+IndexSearch FindLaterIndexes(const QReader& read, int track, std::int32_t trackStart, std::int32_t lastFrame,
+                             const QPrefetch& prefetch = {});
 
 // The frames before the first track's start are its pregap, and a hidden track when they hold
 // audio: confirmed by the first frames' Q, which must show that track at index 0.

@@ -225,17 +225,35 @@ TEST(RipperDiscCodesTest, WhatTheRipReadDecidesThePregapsIndexesAndCodes) {
 }
 
 // Without Q from the audio, a track's later indexes are found from its last frame's index and
-// halved down to; a track without any costs the one read.
+// halved down to, or, where the drive reads runs, descended to and their last stretch read as one
+// run; a track without any costs the one read; damage over where an index begins hides that one
+// index, and neither way guesses it.
 TEST(RipperDiscCodesTest, TheIndexSearchFindsEachLaterIndex) {
   const auto& disc = IndexedDisc();
-  const QReader read = [&](std::int32_t lba) { return DecodeQ(emulator::QFrameAt(disc, {}, lba)); };
-  const IndexSearch two = FindLaterIndexes(read, 2, 1125, 2324);
-  EXPECT_EQ(two.starts, (std::map<int, std::int32_t>{{2, 1425}, {3, 1825}}));
-  EXPECT_TRUE(two.undecided.empty());
-  EXPECT_LT(two.reads, 40);
-  const IndexSearch one = FindLaterIndexes(read, 1, 150, 1049);
-  EXPECT_TRUE(one.starts.empty());
-  EXPECT_EQ(one.reads, 1);
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "descended to, in runs" : "halved down to");
+    std::vector<emulator::BadQCrcFault> damage;
+    const QReader read = [&](std::int32_t lba) { return DecodeQ(emulator::QFrameAt(disc, damage, lba)); };
+    std::vector<std::pair<std::int32_t, std::int32_t>> prefetched;
+    const QPrefetch prefetch =
+        runs ? QPrefetch([&](std::int32_t first, std::int32_t end) { prefetched.emplace_back(first, end); }) : QPrefetch();
+    const IndexSearch two = FindLaterIndexes(read, 2, 1125, 2324, prefetch);
+    EXPECT_EQ(two.starts, (std::map<int, std::int32_t>{{2, 1425}, {3, 1825}}));
+    EXPECT_TRUE(two.undecided.empty());
+    EXPECT_EQ(prefetched.empty(), !runs);
+    for (const auto& [first, end] : prefetched) EXPECT_LE(end - first, 128);
+    if (!runs) {
+      EXPECT_LT(two.reads, 40);
+    }
+    const IndexSearch one = FindLaterIndexes(read, 1, 150, 1049, prefetch);
+    EXPECT_TRUE(one.starts.empty());
+    EXPECT_EQ(one.reads, 1);
+
+    damage = {{.firstFrame = 1422, .endFrame = 1428}};
+    const IndexSearch worn = FindLaterIndexes(read, 2, 1125, 2324, prefetch);
+    EXPECT_EQ(worn.starts, (std::map<int, std::int32_t>{{3, 1825}}));
+    EXPECT_EQ(worn.undecided, std::vector<int>{2});
+  }
 }
 
 TEST(RipperDiscCodesTest, CdTextGivesTheDiscsAndEachTracksTexts) {
