@@ -166,13 +166,18 @@ TEST_F(CtdbLookupTest, AParityIsFetchedFromTheDatabaseOnlyAndMustBelongToItsEntr
   const auto column = testing::ReferenceColumn(disc, 777, 0);
   EXPECT_TRUE(std::equal(column.begin(), column.end(), parity->syndromes.begin() + 777 * kMaxParityWords));
 
+  // Another host is a second server on the loopback, which must hear nothing.
+  LoopbackHttpServer elsewhere;
+  elsewhere.Serve("/parity?id=9", {.status = 200, .body = file});
+  elsewhere.Serve("/p", {.status = 200, .body = file});
+  const std::string elsewhereHost = "127.0.0.1:" + std::to_string(elsewhere.Port());
   const struct {
     const char* what;
     std::string path;
     std::string body;
   } refused[] = {
-      {"another host", "http://elsewhere.example/parity?id=9", file},
-      {"a path that leaves the host", "//elsewhere.example/p", file},
+      {"another host", elsewhere.BaseUrl() + "/parity?id=9", file},
+      {"a path that leaves the host", "//" + elsewhereHost + "/p", file},
       {"a file cut short", "/short", file.substr(0, file.size() - 2)},
       {"another entry's parity", "/other", testing::ReferenceParityFile(testing::RandomWords(4 * kStrideWords, 9), 16)},
   };
@@ -182,6 +187,7 @@ TEST_F(CtdbLookupTest, AParityIsFetchedFromTheDatabaseOnlyAndMustBelongToItsEntr
     e.parityPath = r.path;
     EXPECT_FALSE(FetchCtdbParity(e, Quick()).Ok()) << r.what;
   }
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 }  // namespace

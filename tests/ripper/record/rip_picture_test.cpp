@@ -13,7 +13,7 @@
 namespace pelorin::ripper {
 namespace {
 
-constexpr const char* kHostile = "<script>alert(\"x\")</script> & 'Co' </dd><img src=http://example.com/x.png>";
+constexpr const char* kHostile = "<script>alert(\"x\")</script> & 'Co' </dd><img src=http://127.0.0.1:9/x.png>";
 
 const RipLogHeader kHeader{.program = "pelorin 1.4", .date = "2027-01-04 00:00:00 UTC", .givenOffset = "--offset"};
 
@@ -91,7 +91,7 @@ TEST(RipperRipPictureTest, WhatCameFromOutsideStaysTextAndThePageReachesNothingO
   // The page's title, the heading, the artist, the drive, the overview, the card and the path.
   const std::string escaped =
       "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;Co&#39; &lt;/dd&gt;&lt;img "
-      "src=http://example.com/x.png&gt;";
+      "src=http://127.0.0.1:9/x.png&gt;";
   std::size_t seen = 0;
   for (std::size_t at = page.find(escaped); at != std::string::npos; at = page.find(escaped, at + 1)) ++seen;
   EXPECT_EQ(seen, 7u) << page;
