@@ -22,25 +22,6 @@ std::string_view CacheKey(DriveTraits::Cache cache) {
   return "unknown";
 }
 
-std::string_view EdgeKey(DriveTraits::Edge edge) {
-  switch (edge) {
-    case DriveTraits::Edge::Overreads: return "yes";
-    case DriveTraits::Edge::Refuses: return "no";
-    case DriveTraits::Edge::Unknown: break;
-  }
-  return "unknown";
-}
-
-std::string_view C2Key(DriveTraits::C2 c2) {
-  switch (c2) {
-    case DriveTraits::C2::Absent: return "absent";
-    case DriveTraits::C2::Accurate: return "accurate";
-    case DriveTraits::C2::Wrong: return "wrong";
-    case DriveTraits::C2::Unknown: break;
-  }
-  return "unknown";
-}
-
 std::string Text(char letter, const ripper::DriveAnalyzeOutcome& outcome) {
   const DriveTraits& traits = outcome.analysis.traits;
   std::string text = "drive " + std::string(1, letter) + ": " + outcome.model.vendor + " " + outcome.model.product + "\n";
@@ -65,9 +46,9 @@ std::string Json(char letter, const ripper::DriveAnalyzeOutcome& outcome) {
     json.Null();
   }
   json.Key("how").String(outcome.analysis.cacheHow).EndObject();
-  json.Key("lead_in").String(EdgeKey(traits.leadIn)).Key("lead_out").String(EdgeKey(traits.leadOut));
+  json.Key("lead_in").String(ripper::EdgeName(traits.leadIn)).Key("lead_out").String(ripper::EdgeName(traits.leadOut));
   json.Key("edges_how").String(outcome.analysis.edgesHow);
-  json.Key("c2").BeginObject().Key("finding").String(C2Key(traits.c2)).Key("how").String(outcome.analysis.c2How).EndObject();
+  json.Key("c2").BeginObject().Key("finding").String(ripper::C2Name(traits.c2)).Key("how").String(outcome.analysis.c2How).EndObject();
   json.Key("remembered");
   if (outcome.remembered) {
     json.String(*outcome.remembered);

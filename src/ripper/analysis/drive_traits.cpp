@@ -101,6 +101,9 @@ std::string ReadLine(std::string_view rest, DriveModel& model, DriveTraits& trai
 
 }  // namespace
 
+std::string_view EdgeName(DriveTraits::Edge edge) { return NameOf(kEdgeNames, edge); }
+std::string_view C2Name(DriveTraits::C2 c2) { return NameOf(kC2Names, c2); }
+
 Result<RememberedTraits> RememberedTraits::FromText(std::string_view text) {
   RememberedTraits remembered;
   std::string problem = ReadRememberedLines(text, [&remembered](std::string_view line) {
@@ -118,9 +121,9 @@ std::string RememberedTraits::Text() const {
   std::string text(kHeader);
   for (const auto& [model, traits] : traits_) {
     text += QuotedModelText(model.vendor) + " " + QuotedModelText(model.product) + " cache=" + CacheText(traits) +
-            " lead-in=" + std::string(NameOf(kEdgeNames, traits.leadIn)) +
-            " lead-out=" + std::string(NameOf(kEdgeNames, traits.leadOut)) +
-            " c2=" + std::string(NameOf(kC2Names, traits.c2)) + "\n";
+            " lead-in=" + std::string(EdgeName(traits.leadIn)) +
+            " lead-out=" + std::string(EdgeName(traits.leadOut)) +
+            " c2=" + std::string(C2Name(traits.c2)) + "\n";
   }
   return text;
 }

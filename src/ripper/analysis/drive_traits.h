@@ -52,6 +52,10 @@ class RememberedTraits {
 
 inline constexpr std::string_view kDriveTraitsName = "drive-analysis.conf";
 
+// The words the file records a finding by, which reports give too.
+std::string_view EdgeName(DriveTraits::Edge edge);
+std::string_view C2Name(DriveTraits::C2 c2);
+
 // Beside drives.conf; nothing when that has no place.
 std::optional<std::filesystem::path> DriveTraitsFile();
 
